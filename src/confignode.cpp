@@ -1,0 +1,487 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "confignode.h"
+
+#include "kcm_cups_debug.h"
+
+#include <KLocalizedString>
+
+#include <QFile>
+#include <QTextStream>
+
+namespace
+{
+QString s_lastError;
+int s_dumpDepth = 0;
+
+const QString s_nameKey = QStringLiteral("name");
+const QString s_valueKey = QStringLiteral("value");
+const QString s_commentKey = QStringLiteral("comment");
+const QString s_newKey = QStringLiteral("new");
+const QString s_childrenKey = QStringLiteral("children");
+// Only carried for blocks without contents: every other node is described by the five
+// usual keys, and a node with children is a block anyway.
+const QString s_blockKey = QStringLiteral("block");
+
+bool isBlockName(const QString &name)
+{
+    return name.compare(QLatin1String("Location"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("Policy"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("Limit"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("LimitExcept"), Qt::CaseInsensitive) == 0;
+}
+
+// Only ASCII white space is trimmed. The reader maps bytes to Latin-1 characters, so the
+// characters 0x85 and 0xA0 that QString::trimmed() would also strip are, in the UTF-8 files
+// most servers have, the last byte of letters such as "à" or "Å": stripping them would
+// corrupt a comment that ends with such a letter.
+bool isAsciiSpace(QChar c)
+{
+    const ushort u = c.unicode();
+    return u == ' ' || (u >= '\t' && u <= '\r');
+}
+
+QString trimmedAscii(const QString &text)
+{
+    int begin = 0;
+    int end = text.size();
+    while (begin < end && isAsciiSpace(text.at(begin))) {
+        ++begin;
+    }
+    while (end > begin && isAsciiSpace(text.at(end - 1))) {
+        --end;
+    }
+    if (begin == 0 && end == text.size()) {
+        return text;
+    }
+    return text.mid(begin, end - begin);
+}
+}
+
+ConfigNode::ConfigNode() = default;
+
+ConfigNode::ConfigNode(const QString &name, const QString &value, bool isNew)
+    : m_name(name)
+    , m_value(value)
+    , m_new(isNew)
+    , m_block(isBlockName(name))
+{
+}
+
+ConfigNode::ConfigNode(const QVariant &data)
+{
+    const QVariantMap map = data.toMap();
+    m_name = map.value(s_nameKey).toString();
+    m_value = map.value(s_valueKey).toString();
+    m_comment = map.value(s_commentKey).toString();
+    m_new = map.value(s_newKey).toBool();
+    m_block = map.value(s_blockKey).toBool();
+    const QVariantList children = map.value(s_childrenKey).toList();
+    m_children.reserve(children.size());
+    for (const QVariant &child : children) {
+        m_children.append(ConfigNode(child));
+    }
+}
+
+QVariant ConfigNode::toVariant() const
+{
+    QVariantList children;
+    children.reserve(m_children.size());
+    for (const ConfigNode &child : m_children) {
+        children.append(child.toVariant());
+    }
+    QVariantMap map;
+    map.insert(s_nameKey, m_name);
+    map.insert(s_valueKey, m_value);
+    map.insert(s_commentKey, m_comment);
+    map.insert(s_newKey, m_new);
+    map.insert(s_childrenKey, children);
+    if (m_block && m_children.isEmpty()) {
+        map.insert(s_blockKey, true);
+    }
+    return map;
+}
+
+QString ConfigNode::name() const
+{
+    return m_name;
+}
+
+QString ConfigNode::value() const
+{
+    return m_value;
+}
+
+QString ConfigNode::comment() const
+{
+    return m_comment;
+}
+
+bool ConfigNode::isNew() const
+{
+    return m_new;
+}
+
+void ConfigNode::setName(const QString &name)
+{
+    m_name = name;
+}
+
+void ConfigNode::setValue(const QString &value)
+{
+    m_value = value;
+}
+
+void ConfigNode::setComment(const QString &comment)
+{
+    m_comment = comment;
+}
+
+bool ConfigNode::isBlock() const
+{
+    return m_block || !m_children.isEmpty();
+}
+
+void ConfigNode::setBlock(bool block)
+{
+    m_block = block;
+}
+
+QList<ConfigNode> &ConfigNode::childNodes()
+{
+    return m_children;
+}
+
+const QList<ConfigNode> &ConfigNode::childNodes() const
+{
+    return m_children;
+}
+
+bool ConfigNode::isEmpty() const
+{
+    return m_name.isEmpty() && m_comment.isEmpty() && m_value.isEmpty() && m_children.isEmpty();
+}
+
+void ConfigNode::clear()
+{
+    m_name = QString();
+    m_value = QString();
+    m_comment = QString();
+    m_new = false;
+    m_block = false;
+    m_children.clear();
+}
+
+QString ConfigNode::dump() const
+{
+    ++s_dumpDepth;
+    const QString indent(s_dumpDepth * 4, QLatin1Char(' '));
+    QString text;
+    if (!m_comment.isEmpty()) {
+        text += QStringLiteral("%3<!-- %1 -->\n").arg(m_comment, indent);
+    }
+    if (!m_children.isEmpty()) {
+        if (!m_name.isEmpty()) {
+            text += QStringLiteral("%3<%1 value=\"%2\">\n").arg(m_name, m_value, indent);
+        }
+        for (const ConfigNode &child : m_children) {
+            text += child.dump();
+        }
+        if (!m_name.isEmpty()) {
+            text += QStringLiteral("%3</%1>\n").arg(m_name, indent);
+        }
+    } else if (!m_name.isEmpty()) {
+        text += QStringLiteral("%3<%1 value=\"%2\"/>\n").arg(m_name, m_value, indent);
+    }
+    --s_dumpDepth;
+    return text;
+}
+
+void ConfigNode::addChildNode(const ConfigNode &node)
+{
+    m_children.append(node);
+}
+
+void ConfigNode::setChildNodes(const QList<ConfigNode> &nodes)
+{
+    m_children = nodes;
+}
+
+void ConfigNode::removeLastChildNode()
+{
+    if (!m_children.isEmpty()) {
+        m_children.removeLast();
+    }
+}
+
+ConfigNode *ConfigNode::childNode(const QString &name)
+{
+    for (ConfigNode &child : m_children) {
+        if (child.m_name.compare(name, Qt::CaseInsensitive) == 0) {
+            return &child;
+        }
+    }
+    return nullptr;
+}
+
+QString ConfigNode::childValue(const QString &name) const
+{
+    for (const ConfigNode &child : m_children) {
+        if (child.m_name.compare(name, Qt::CaseInsensitive) == 0) {
+            return child.m_value;
+        }
+    }
+    return QString();
+}
+
+void ConfigNode::setChildNode(const QString &name, const QVariant &value)
+{
+    QString text;
+    switch (value.userType()) {
+    case QMetaType::Bool:
+        text = value.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
+        break;
+    case QMetaType::QString:
+        text = value.toString().trimmed();
+        break;
+    case QMetaType::Int:
+        text = QString::number(value.toInt());
+        break;
+    case QMetaType::QStringList: {
+        QStringList texts = value.toStringList();
+        for (int i = 0; i < m_children.size();) {
+            ConfigNode &child = m_children[i];
+            if (child.m_name.compare(name, Qt::CaseInsensitive) != 0) {
+                ++i;
+            } else if (!texts.isEmpty()) {
+                child.m_value = texts.takeFirst();
+                ++i;
+            } else {
+                m_children.removeAt(i);
+            }
+        }
+        for (const QString &rest : qAsConst(texts)) {
+            m_children.append(ConfigNode(name, rest, true));
+        }
+        return;
+    }
+    default:
+        qCWarning(KCM_CUPS) << "unsupported value of node:" << name;
+        return;
+    }
+
+    for (int i = 0; i < m_children.size(); ++i) {
+        if (m_children.at(i).m_name.compare(name, Qt::CaseInsensitive) == 0) {
+            if (text.isEmpty()) {
+                m_children.removeAt(i);
+            } else {
+                m_children[i].m_value = text;
+            }
+            return;
+        }
+    }
+    if (!text.isEmpty()) {
+        m_children.append(ConfigNode(name, text, true));
+    }
+}
+
+void ConfigNode::updateChildNodes(const QString &name, const QVariantList &nodes)
+{
+    QList<ConfigNode> entries;
+    entries.reserve(nodes.size());
+    for (const QVariant &data : nodes) {
+        ConfigNode node(data);
+        if (node.m_name != name) {
+            qCWarning(KCM_CUPS) << "error: config nodes have different names";
+            return;
+        }
+        entries.append(node);
+    }
+
+    int next = 0;
+    for (int i = 0; i < m_children.size();) {
+        if (m_children.at(i).m_name.compare(name, Qt::CaseInsensitive) != 0) {
+            ++i;
+        } else if (next < entries.size()) {
+            m_children[i] = entries.at(next++);
+            ++i;
+        } else {
+            m_children.removeAt(i);
+        }
+    }
+    for (; next < entries.size(); ++next) {
+        m_children.append(entries.at(next));
+    }
+}
+
+void ConfigNode::removeChildNodes(const QString &name)
+{
+    updateChildNodes(name, QVariantList());
+}
+
+ConfigNode ConfigNode::fromData(const QByteArray &data)
+{
+    s_lastError.clear();
+    ConfigNode root;
+    if (data.isNull()) {
+        return root;
+    }
+
+    const int nul = data.indexOf('\0');
+    const QString text = QString::fromLatin1(data.constData(), nul < 0 ? data.size() : nul);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList invalid = parseLines(root, lines, true);
+    if (!invalid.isEmpty()) {
+        s_lastError = i18n("Invalid lines:") + QLatin1Char('\n') + invalid.join(QLatin1Char('\n'));
+    }
+    return root;
+}
+
+QStringList ConfigNode::parseLines(ConfigNode &parent, QStringList &lines, bool topLevel)
+{
+    QStringList invalid;
+    while (!lines.isEmpty()) {
+        QString line = trimmedAscii(lines.first());
+        QString comment;
+        const int hash = line.indexOf(QLatin1Char('#'));
+        if (hash >= 0) {
+            comment = line.mid(hash);
+            line = trimmedAscii(line.left(hash));
+        }
+        lines.removeFirst();
+
+        if (line.isEmpty()) {
+            ConfigNode node;
+            node.m_comment = comment;
+            parent.m_children.append(node);
+            continue;
+        }
+
+        if (line.startsWith(QLatin1String("</"))) {
+            // A closing line at the top level closes nothing: report it and read on, so
+            // that the lines after it are kept.
+            if (topLevel || !line.endsWith(QLatin1Char('>'))) {
+                invalid.append(line);
+            }
+            if (topLevel) {
+                continue;
+            }
+            return invalid;
+        }
+
+        if (line.startsWith(QLatin1Char('<'))) {
+            const int space = line.indexOf(QLatin1Char(' '));
+            // "<>" and "< x>" name no block; a block without a name could not be written back.
+            if (!line.endsWith(QLatin1Char('>')) || line.size() < 3 || space == 1) {
+                invalid.append(line);
+                continue;
+            }
+            ConfigNode node;
+            if (space < 0) {
+                node.m_name = line.mid(1, line.size() - 2);
+            } else {
+                node.m_name = line.mid(1, space - 1);
+                node.m_value = line.mid(space + 1, line.size() - space - 2);
+            }
+            node.m_comment = comment;
+            node.m_block = true;
+            invalid += parseLines(node, lines);
+            parent.m_children.append(node);
+            continue;
+        }
+
+        ConfigNode node;
+        const int space = line.indexOf(QLatin1Char(' '));
+        if (space < 0) {
+            node.m_name = line;
+        } else {
+            node.m_name = line.left(space);
+            node.m_value = line.mid(space + 1);
+        }
+        node.m_comment = comment;
+        parent.m_children.append(node);
+    }
+    return invalid;
+}
+
+ConfigNode ConfigNode::fromFile(const QString &fileName)
+{
+    s_lastError.clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        s_lastError = file.errorString();
+        return ConfigNode();
+    }
+    ConfigNode root = fromData(file.readAll());
+    while (!root.m_children.isEmpty() && root.m_children.constLast().isEmpty()) {
+        root.m_children.removeLast();
+    }
+    file.close();
+    return root;
+}
+
+bool ConfigNode::toFile(const QString &fileName) const
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        s_lastError = i18n("IO error. Unable to open file.");
+        return false;
+    }
+    QTextStream stream(&file);
+    // Latin-1 gives back every byte the reader mapped to a character.
+    stream.setCodec("ISO-8859-1");
+    for (const ConfigNode &child : m_children) {
+        child.writeNode(stream, 0);
+    }
+    stream.flush();
+    return true;
+}
+
+QByteArray ConfigNode::toData() const
+{
+    QByteArray data;
+    QTextStream stream(&data, QIODevice::WriteOnly);
+    stream.setCodec("ISO-8859-1");
+    for (const ConfigNode &child : m_children) {
+        child.writeNode(stream, 0);
+    }
+    stream.flush();
+    return data;
+}
+
+void ConfigNode::writeNode(QTextStream &stream, int level) const
+{
+    const QString indent(level * 2, QLatin1Char(' '));
+    if (!m_comment.isEmpty()) {
+        stream << indent;
+        if (!m_comment.startsWith(QLatin1Char('#'))) {
+            stream << QLatin1Char('#');
+        }
+        stream << m_comment << QLatin1Char('\n');
+    } else if (isEmpty()) {
+        stream << QLatin1Char('\n');
+    }
+
+    if (m_name.isEmpty()) {
+        return;
+    }
+    if (!isBlock()) {
+        stream << indent << m_name << QLatin1Char(' ') << m_value << QLatin1Char('\n');
+        return;
+    }
+    stream << indent << QLatin1Char('<') << m_name << QLatin1Char(' ') << m_value << QLatin1String(">\n");
+    for (const ConfigNode &child : m_children) {
+        child.writeNode(stream, level + 1);
+    }
+    stream << indent << QLatin1String("</") << m_name << QLatin1String(">\n");
+}
+
+QString ConfigNode::lastError()
+{
+    return s_lastError;
+}
+
+bool ConfigNode::operator==(const ConfigNode &other) const
+{
+    return m_name == other.m_name && m_value == other.m_value && m_comment == other.m_comment && m_new == other.m_new && isBlock() == other.isBlock()
+        && m_children == other.m_children;
+}

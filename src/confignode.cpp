@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QTextStream>
+#include <QVector>
 
 namespace
 {
@@ -40,20 +41,32 @@ bool isAsciiSpace(QChar c)
     return u == ' ' || (u >= '\t' && u <= '\r');
 }
 
-QString trimmedAscii(const QString &text)
+// Directive and block names repeat throughout a file; sharing one string per name saves an
+// allocation for most lines of a large file. Filled while one file is read.
+QVector<QString> s_names;
+
+QString sharedName(QStringView name)
 {
-    int begin = 0;
-    int end = text.size();
+    for (const QString &known : qAsConst(s_names)) {
+        if (known.size() == name.size() && QStringView(known) == name) {
+            return known;
+        }
+    }
+    QString copy = name.toString();
+    if (s_names.size() < 64) {
+        s_names.append(copy);
+    }
+    return copy;
+}
+
+void trimBounds(const QString &text, int &begin, int &end)
+{
     while (begin < end && isAsciiSpace(text.at(begin))) {
         ++begin;
     }
     while (end > begin && isAsciiSpace(text.at(end - 1))) {
         --end;
     }
-    if (begin == 0 && end == text.size()) {
-        return text;
-    }
-    return text.mid(begin, end - begin);
 }
 }
 
@@ -330,6 +343,7 @@ ConfigNode ConfigNode::fromData(const QByteArray &data)
     const QString text = QString::fromLatin1(data.constData(), nul < 0 ? data.size() : nul);
     QStringList lines = text.split(QLatin1Char('\n'));
     const QStringList invalid = parseLines(root, lines, true);
+    s_names.clear();
     if (!invalid.isEmpty()) {
         s_lastError = i18n("Invalid lines:") + QLatin1Char('\n') + invalid.join(QLatin1Char('\n'));
     }
@@ -340,14 +354,20 @@ QStringList ConfigNode::parseLines(ConfigNode &parent, QStringList &lines, bool 
 {
     QStringList invalid;
     while (!lines.isEmpty()) {
-        QString line = trimmedAscii(lines.first());
+        // Work on positions inside the raw line and copy out only the fields that are
+        // kept: a large file is mostly short lines, and allocation is what reading costs.
+        const QString raw = lines.takeFirst();
+        int begin = 0;
+        int end = raw.size();
+        trimBounds(raw, begin, end);
         QString comment;
-        const int hash = line.indexOf(QLatin1Char('#'));
-        if (hash >= 0) {
-            comment = line.mid(hash);
-            line = trimmedAscii(line.left(hash));
+        const int hash = raw.indexOf(QLatin1Char('#'), begin);
+        if (hash >= 0 && hash < end) {
+            comment = raw.mid(hash, end - hash);
+            end = hash;
+            trimBounds(raw, begin, end);
         }
-        lines.removeFirst();
+        const QStringView line = QStringView(raw).mid(begin, end - begin);
 
         if (line.isEmpty()) {
             ConfigNode node;
@@ -360,7 +380,7 @@ QStringList ConfigNode::parseLines(ConfigNode &parent, QStringList &lines, bool 
             // A closing line at the top level closes nothing: report it and read on, so
             // that the lines after it are kept.
             if (topLevel || !line.endsWith(QLatin1Char('>'))) {
-                invalid.append(line);
+                invalid.append(line.toString());
             }
             if (topLevel) {
                 continue;
@@ -368,19 +388,19 @@ QStringList ConfigNode::parseLines(ConfigNode &parent, QStringList &lines, bool 
             return invalid;
         }
 
+        const int space = line.indexOf(QLatin1Char(' '));
         if (line.startsWith(QLatin1Char('<'))) {
-            const int space = line.indexOf(QLatin1Char(' '));
             // "<>" and "< x>" name no block; a block without a name could not be written back.
             if (!line.endsWith(QLatin1Char('>')) || line.size() < 3 || space == 1) {
-                invalid.append(line);
+                invalid.append(line.toString());
                 continue;
             }
             ConfigNode node;
             if (space < 0) {
-                node.m_name = line.mid(1, line.size() - 2);
+                node.m_name = sharedName(line.mid(1, line.size() - 2));
             } else {
-                node.m_name = line.mid(1, space - 1);
-                node.m_value = line.mid(space + 1, line.size() - space - 2);
+                node.m_name = sharedName(line.mid(1, space - 1));
+                node.m_value = line.mid(space + 1, line.size() - space - 2).toString();
             }
             node.m_comment = comment;
             node.m_block = true;
@@ -390,12 +410,11 @@ QStringList ConfigNode::parseLines(ConfigNode &parent, QStringList &lines, bool 
         }
 
         ConfigNode node;
-        const int space = line.indexOf(QLatin1Char(' '));
         if (space < 0) {
-            node.m_name = line;
+            node.m_name = sharedName(line);
         } else {
-            node.m_name = line.left(space);
-            node.m_value = line.mid(space + 1);
+            node.m_name = sharedName(line.left(space));
+            node.m_value = line.mid(space + 1).toString();
         }
         node.m_comment = comment;
         parent.m_children.append(node);

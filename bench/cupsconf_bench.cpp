@@ -1,0 +1,95 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// Throughput of the cupsd.conf reader and writer on generated files of 10 k and 100 k lines.
+// Prints one line per measured subject; each figure is the median of several runs.
+
+#include "confignode.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+// A server with many Location and Policy blocks, comments and blank lines, about `lines` long.
+QByteArray generate(int lines)
+{
+    QByteArray text;
+    text += "# Generated for the benchmark\nLogLevel warn\nMaxLogSize 1m\nListen localhost:631\nListen /run/cups/cups.sock\n\n";
+    int count = 6;
+    for (int i = 0; count < lines; ++i) {
+        if (i % 4 == 3) {
+            text += "<Policy policy" + QByteArray::number(i) + ">  # policy " + QByteArray::number(i) + "\n"
+                "  JobPrivateAccess default\n  JobPrivateValues default\n"
+                "  <Limit Create-Job Print-Job Print-URI Validate-Job>\n    Order deny,allow\n  </Limit>\n"
+                "  <Limit CUPS-Add-Modify-Printer CUPS-Delete-Printer>\n    AuthType Default\n    Require user @SYSTEM\n    Order deny,allow\n  </Limit>\n"
+                "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n\n";
+            count += 16;
+        } else {
+            text += "# Restrict access to the queue " + QByteArray::number(i) + "\n<Location /printers/queue" + QByteArray::number(i) + ">\n"
+                "  Order allow,deny\n  Allow from 192.168.0.0/16\n  <Limit PUT>\n    Require user @SYSTEM\n  </Limit>\n</Location>\n\n";
+            count += 9;
+        }
+    }
+    return text;
+}
+
+template<typename F>
+double medianMs(int runs, F &&f)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        f();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+struct CodecFigures {
+    double readMs;
+    double writeMs;
+    int bytes;
+};
+
+CodecFigures measureCodec(int lines, int runs)
+{
+    const QByteArray text = generate(lines);
+    // Trees are kept until all runs are done, so that freeing one is not counted as reading.
+    std::vector<ConfigNode> trees;
+    trees.reserve(runs);
+    const double readMs = medianMs(runs, [&] {
+        trees.push_back(ConfigNode::fromData(text));
+    });
+    const ConfigNode root = trees.back();
+    trees.clear();
+    QByteArray written;
+    const double writeMs = medianMs(runs, [&] {
+        written = root.toData();
+    });
+    if (written.size() < text.size() / 2) {
+        std::fprintf(stderr, "the written text is too short\n");
+    }
+    return {readMs, writeMs, text.size()};
+}
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+
+    const CodecFigures small = measureCodec(10000, 11);
+    const CodecFigures large = measureCodec(100000, 7);
+    const double mb = large.bytes / 1e6;
+    std::printf("codec: read_mbps=%.0f write_mbps=%.0f growth_10x=%.1f\n",
+                mb / (large.readMs / 1000.0),
+                mb / (large.writeMs / 1000.0),
+                (large.readMs + large.writeMs) / (small.readMs + small.writeMs));
+    return 0;
+}

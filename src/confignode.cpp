@@ -452,6 +452,11 @@ bool ConfigNode::toFile(const QString &fileName) const
         child.writeNode(stream, 0);
     }
     stream.flush();
+    // A full disk shows only here; uploading a cut-off file would break the server.
+    if (stream.status() != QTextStream::Ok || !file.flush() || file.error() != QFileDevice::NoError) {
+        s_lastError = i18n("IO error. Unable to write file.");
+        return false;
+    }
     return true;
 }
 

@@ -1,0 +1,86 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "settingswindow.h"
+
+#include <KCModule>
+#include <KLocalizedString>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cups/cups.h>
+
+#include <cstdio>
+
+namespace
+{
+QString defaultPluginPath()
+{
+    const QString name = QStringLiteral(PAGE_PLUGIN_NAME ".so");
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    if (QFileInfo::exists(beside)) {
+        return beside;
+    }
+    return QDir(QStringLiteral(PAGE_PLUGIN_INSTALL_DIR)).filePath(name);
+}
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    KLocalizedString::setApplicationDomain("zarvo_kcm_cups_manager");
+    app.setApplicationName(QStringLiteral("zarvo-settings"));
+    app.setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+    app.setApplicationDisplayName(i18n("CUPS Server Settings"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(i18n("Shows the settings page of a CUPS server's configuration."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption serverOption(QStringLiteral("server"), i18n("The CUPS server to configure."), i18n("HOST[:PORT]"));
+    const QCommandLineOption userOption(QStringLiteral("user"), i18n("The user name to send to the CUPS server."), i18n("NAME"));
+    const QCommandLineOption pluginOption(QStringLiteral("plugin"), i18n("The plugin file of the settings page."), i18n("PATH"));
+    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+                                              i18n("Load the page, save a picture of each tab into DIR and exit."),
+                                              i18n("DIR"));
+    parser.addOptions({serverOption, userOption, pluginOption, screenshotOption});
+    parser.process(app);
+
+    if (parser.isSet(serverOption)) {
+        cupsSetServer(parser.value(serverOption).toLocal8Bit().constData());
+    }
+    if (parser.isSet(userOption)) {
+        cupsSetUser(parser.value(userOption).toLocal8Bit().constData());
+    }
+
+    SettingsWindow window(parser.isSet(pluginOption) ? parser.value(pluginOption) : defaultPluginPath());
+    if (!window.page()) {
+        std::fprintf(stderr, "%s\n", qPrintable(window.errorString()));
+        return 1;
+    }
+    window.resize(820, 760);
+
+    if (parser.isSet(screenshotOption)) {
+        const QString dir = parser.value(screenshotOption);
+        QDir().mkpath(dir);
+        window.show();
+        // The page loads itself from a queued call once it is shown; shoot after that.
+        QTimer::singleShot(0, &window, [&window, &dir]() {
+            QTimer::singleShot(0, &window, [&window, &dir]() {
+                const QStringList files = window.saveScreenshots(dir);
+                for (const QString &file : files) {
+                    std::printf("%s\n", qPrintable(file));
+                }
+                QCoreApplication::exit(files.isEmpty() ? 1 : 0);
+            });
+        });
+        return app.exec();
+    }
+
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,148 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "settingswindow.h"
+
+#include <KCModule>
+#include <KLocalizedString>
+#include <KPluginFactory>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QMessageBox>
+#include <QPluginLoader>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+SettingsWindow::SettingsWindow(const QString &pluginPath, QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(i18n("CUPS Server Settings"));
+    auto layout = new QVBoxLayout(this);
+
+    QPluginLoader loader(pluginPath);
+    auto factory = qobject_cast<KPluginFactory *>(loader.instance());
+    if (!factory) {
+        m_error = i18n("Cannot load the settings page from %1: %2", pluginPath, loader.errorString());
+        return;
+    }
+    m_page = factory->create<KCModule>(this, this);
+    if (!m_page) {
+        m_error = i18n("The plugin %1 does not provide a settings page.", pluginPath);
+        return;
+    }
+    layout->addWidget(m_page);
+
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Apply | QDialogButtonBox::Reset | QDialogButtonBox::Close, this);
+    m_apply = m_buttons->button(QDialogButtonBox::Apply);
+    m_apply->setEnabled(false);
+    layout->addWidget(m_buttons);
+
+    connect(m_apply, &QPushButton::clicked, this, &SettingsWindow::apply);
+    connect(m_buttons->button(QDialogButtonBox::Reset), &QPushButton::clicked, this, &SettingsWindow::reset);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    connect(m_page, qOverload<bool>(&KCModule::changed), this, &SettingsWindow::setChanged);
+}
+
+KCModule *SettingsWindow::page() const
+{
+    return m_page;
+}
+
+QString SettingsWindow::errorString() const
+{
+    return m_error;
+}
+
+bool SettingsWindow::hasChanges() const
+{
+    return m_changed;
+}
+
+void SettingsWindow::setChanged(bool changed)
+{
+    m_changed = changed;
+    if (m_apply) {
+        m_apply->setEnabled(changed);
+    }
+}
+
+void SettingsWindow::apply()
+{
+    m_page->save();
+    // A refused store leaves the page changed: it says so itself by marking the change again.
+}
+
+void SettingsWindow::reset()
+{
+    m_page->load();
+    setChanged(false);
+}
+
+void SettingsWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_changed) {
+        event->accept();
+        return;
+    }
+    const auto answer = QMessageBox::warning(this,
+                                             i18n("Unsaved Changes"),
+                                             i18n("The settings have been changed.\nDo you want to apply the changes or discard them?"),
+                                             QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel,
+                                             QMessageBox::Apply);
+    if (answer == QMessageBox::Cancel) {
+        event->ignore();
+        return;
+    }
+    if (answer == QMessageBox::Apply) {
+        apply();
+        if (m_changed) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+QStringList SettingsWindow::saveScreenshots(const QString &dir)
+{
+    QStringList files;
+    auto tabs = m_page ? m_page->findChild<QTabWidget *>() : nullptr;
+    if (!tabs) {
+        return files;
+    }
+    auto shoot = [this, &dir, &files](const QString &name) {
+        QCoreApplication::processEvents();
+        const QString file = QDir(dir).filePath(name + QStringLiteral(".png"));
+        if (grab().save(file)) {
+            files << file;
+        }
+    };
+    auto slug = [](const QString &title) {
+        return title.toLower().remove(QLatin1Char('&')).replace(QLatin1Char(' '), QLatin1Char('-'));
+    };
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (!tabs->isTabVisible(i)) {
+            continue;
+        }
+        tabs->setCurrentIndex(i);
+        const QString name = QStringLiteral("%1-%2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(slug(tabs->tabText(i)));
+        auto sub = tabs->widget(i)->findChild<QTabWidget *>();
+        if (!sub) {
+            shoot(name);
+            continue;
+        }
+        for (int j = 0; j < sub->count(); ++j) {
+            if (sub->isTabVisible(j)) {
+                sub->setCurrentIndex(j);
+                shoot(name + QLatin1Char('-') + slug(sub->tabText(j)));
+            }
+        }
+        sub->setCurrentIndex(0);
+    }
+    tabs->setCurrentIndex(0);
+    return files;
+}

@@ -1,0 +1,163 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "zarvokcmodule.h"
+
+#include <KMessageWidget>
+
+#include <QBoxLayout>
+#include <QResizeEvent>
+#include <QShowEvent>
+
+namespace KCMZS
+{
+MessagesManager::MessagesManager(QWidget *parent)
+    : QWidget(parent)
+{
+    auto layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    hide();
+}
+
+void MessagesManager::newMessage(const QString &text, KCMZS::MessageType type, const QString &detail, KCMZS::State state)
+{
+    Q_UNUSED(state)
+    auto message = new KMessageWidget(this);
+    message->setWordWrap(true);
+    message->setCloseButtonVisible(true);
+    switch (type) {
+    case Error:
+        message->setMessageType(KMessageWidget::Error);
+        break;
+    case Warning:
+        message->setMessageType(KMessageWidget::Warning);
+        break;
+    case Positive:
+        message->setMessageType(KMessageWidget::Positive);
+        break;
+    default:
+        message->setMessageType(KMessageWidget::Information);
+        break;
+    }
+    message->setText(detail.isEmpty() ? text : QStringLiteral("%1\n%2").arg(text, detail));
+    layout()->addWidget(message);
+    // A closed message is gone for good; nothing refers to it afterwards.
+    connect(message, &KMessageWidget::hideAnimationFinished, message, &QObject::deleteLater);
+    show();
+}
+
+void MessagesManager::clearMessages()
+{
+    const QList<KMessageWidget *> shown = messages();
+    for (KMessageWidget *message : shown) {
+        delete message;
+    }
+    hide();
+}
+
+QList<KMessageWidget *> MessagesManager::messages() const
+{
+    return findChildren<KMessageWidget *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+StateWidget::StateWidget(QWidget *parent)
+    : QLabel(parent)
+{
+    hide();
+}
+
+void StateWidget::setState(const QString &text)
+{
+    setText(text);
+    setVisible(!text.isEmpty());
+}
+
+void StateWidget::resetState()
+{
+    setState(QString());
+}
+
+ZarvoKCModule::ZarvoKCModule(const QString &componentName, QWidget *parent, const QString &moduleName, const QVariantList &args)
+    : KCModule(parent, args)
+    , m_messages(new MessagesManager(this))
+    , m_state(new StateWidget(this))
+{
+    Q_UNUSED(componentName)
+    Q_UNUSED(moduleName)
+    setButtons(Apply);
+}
+
+ZarvoKCModule::~ZarvoKCModule() = default;
+
+MessagesManager *ZarvoKCModule::messagesManager() const
+{
+    return m_messages;
+}
+
+StateWidget *ZarvoKCModule::stateWidget() const
+{
+    return m_state;
+}
+
+void ZarvoKCModule::load()
+{
+    access();
+}
+
+void ZarvoKCModule::save()
+{
+    change();
+}
+
+bool ZarvoKCModule::isValid() const
+{
+    return true;
+}
+
+void ZarvoKCModule::access()
+{
+}
+
+void ZarvoKCModule::change()
+{
+}
+
+void ZarvoKCModule::chooseModule()
+{
+}
+
+void ZarvoKCModule::unchooseModule()
+{
+}
+
+void ZarvoKCModule::placeAreas()
+{
+    if (m_placedInLayout) {
+        return;
+    }
+    // The page builds its own layout after this constructor ran; put the message area at
+    // its top and the state line at its bottom. Without a box layout the area floats over
+    // the top of the page (see resizeEvent).
+    if (auto box = qobject_cast<QBoxLayout *>(layout())) {
+        box->insertWidget(0, m_messages);
+        box->addWidget(m_state);
+        m_placedInLayout = true;
+    }
+}
+
+void ZarvoKCModule::resizeEvent(QResizeEvent *event)
+{
+    KCModule::resizeEvent(event);
+    if (!m_placedInLayout) {
+        m_messages->setGeometry(0, 0, width(), m_messages->sizeHint().height());
+        m_messages->raise();
+        m_state->setGeometry(0, height() - m_state->sizeHint().height(), width(), m_state->sizeHint().height());
+    }
+}
+
+void ZarvoKCModule::showEvent(QShowEvent *event)
+{
+    placeAreas();
+    KCModule::showEvent(event);
+}
+}

@@ -1,0 +1,61 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "addeditdeltreewidget.h"
+
+#include <KLocalizedString>
+
+#include <QAction>
+
+AddEditDelTreeWidget::AddEditDelTreeWidget(QWidget *parent)
+    : QTreeWidget(parent)
+    , m_addAction(new QAction(QIcon::fromTheme(QStringLiteral("list-add")), i18n("Add..."), this))
+    , m_editAction(new QAction(QIcon::fromTheme(QStringLiteral("document-properties")), i18n("Edit..."), this))
+    , m_deleteAction(new QAction(QIcon::fromTheme(QStringLiteral("list-remove")), i18n("Delete"), this))
+{
+    m_addAction->setShortcut(Qt::Key_Insert);
+    m_editAction->setShortcut(Qt::Key_Space);
+    m_deleteAction->setShortcut(Qt::Key_Delete);
+    m_editAction->setEnabled(false);
+    m_deleteAction->setEnabled(false);
+
+    addAction(m_addAction);
+    addAction(m_editAction);
+    addAction(m_deleteAction);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    connect(m_addAction, &QAction::triggered, this, &AddEditDelTreeWidget::addItemRequested);
+    connect(m_editAction, &QAction::triggered, this, &AddEditDelTreeWidget::editActivated);
+    connect(m_deleteAction, &QAction::triggered, this, &AddEditDelTreeWidget::deleteActivated);
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &AddEditDelTreeWidget::updateActions);
+    connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        Q_EMIT editItemRequested(item);
+    });
+}
+
+void AddEditDelTreeWidget::editActivated()
+{
+    QTreeWidgetItem *item = currentItem();
+    if (!item) {
+        return;
+    }
+    item->setSelected(true);
+    Q_EMIT editItemRequested(item);
+}
+
+void AddEditDelTreeWidget::deleteActivated()
+{
+    QTreeWidgetItem *item = currentItem();
+    if (!item) {
+        return;
+    }
+    Q_EMIT aboutToDeleteItem(item);
+    delete item;
+}
+
+void AddEditDelTreeWidget::updateActions()
+{
+    const bool hasItem = currentItem() != nullptr;
+    m_editAction->setEnabled(hasItem);
+    m_deleteAction->setEnabled(hasItem);
+}

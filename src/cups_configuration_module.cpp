@@ -1,0 +1,1006 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "cups_configuration_module.h"
+
+#include "addeditdeltreewidget.h"
+#include "common.h"
+#include "kcm_cups_debug.h"
+#include "listendialog.h"
+#include "ui_cups_configuration_module.h"
+
+#include <qzl.h>
+
+#include <KLocalizedString>
+
+#include <QMessageBox>
+#include <QRegularExpressionValidator>
+#include <QTemporaryFile>
+
+#include <cups/cups.h>
+
+namespace
+{
+const QStringList s_trueWords = {QStringLiteral("true"), QStringLiteral("on"), QStringLiteral("enabled"), QStringLiteral("yes")};
+const QStringList s_falseWords = {QStringLiteral("false"), QStringLiteral("off"), QStringLiteral("disabled"), QStringLiteral("no")};
+
+const char s_resource[] = "/admin/conf/cupsd.conf";
+
+// Marks combo box items that only show a value from the loaded file.
+constexpr int LoadedOnlyRole = Qt::UserRole + 1;
+
+const QRegularExpression &singleWordPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("[^\\s#]*"));
+    return pattern;
+}
+
+// The scheduler's default for these depends on how it was built or on the server's locale,
+// so the page's default says nothing about what the server does without the line.
+bool isBuildDependent(const QString &key)
+{
+    return key == QLatin1String("defaultlanguage") || key == QLatin1String("defaultpapersize") || key == QLatin1String("servertokens")
+        || key == QLatin1String("webinterface") || key == QLatin1String("browsing");
+}
+
+// A number of seconds as cupsd reads it: digits, optionally followed by w, d, h, m or s.
+bool parseSeconds(const QString &text, qint64 &seconds)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d+)([wdhmsWDHMS]?)$"));
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    if (!match.hasMatch()) {
+        return false;
+    }
+    bool ok = false;
+    seconds = match.captured(1).toLongLong(&ok);
+    if (!ok) {
+        return false;
+    }
+    switch (match.captured(2).toLower().at(0).unicode()) {
+    case 'w':
+        seconds *= 7 * 86400;
+        break;
+    case 'd':
+        seconds *= 86400;
+        break;
+    case 'h':
+        seconds *= 3600;
+        break;
+    case 'm':
+        seconds *= 60;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+int clampToInt(qint64 value)
+{
+    return int(qBound<qint64>(std::numeric_limits<int>::min(), value, std::numeric_limits<int>::max()));
+}
+
+// The spin boxes of the page that carry a unit show seconds.
+bool isTimeSpinBox(const QSpinBox *spinBox)
+{
+    return !spinBox->suffix().isEmpty();
+}
+
+int timeoutCallback(http_t *http, void *data)
+{
+    Q_UNUSED(http)
+    *static_cast<bool *>(data) = true;
+    // Give up, as libcups does without a callback.
+    return 0;
+}
+
+// Everything a transfer borrows from libcups' process-wide state, given back on every path.
+class CupsSession
+{
+public:
+    CupsSession()
+    {
+        cupsSetPasswordCB2(cupsPasswordCallback, nullptr);
+    }
+    ~CupsSession()
+    {
+        if (m_http) {
+            httpClose(m_http);
+        }
+        cupsSetUser(nullptr);
+        cupsSetPasswordCB(nullptr);
+    }
+    bool connect()
+    {
+        m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
+        if (m_http) {
+            httpSetTimeout(m_http, 10.0, timeoutCallback, &m_timedOut);
+        }
+        return m_http;
+    }
+    http_t *http() const
+    {
+        return m_http;
+    }
+    QString errorText() const
+    {
+        if (m_timedOut) {
+            return i18n("The server did not answer in time.");
+        }
+        return QString::fromLocal8Bit(cupsLastErrorString());
+    }
+
+private:
+    http_t *m_http = nullptr;
+    bool m_timedOut = false;
+};
+}
+
+CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariantList &args)
+    : KCMZS::ZarvoKCModule(QStringLiteral("zarvo_kcm_cups_manager"), parent, QString(), args)
+    , ui(new Ui::CupsConfigurationModule)
+{
+    ui->setupUi(this);
+    populateFixedItems();
+
+    connect(ui->twListen, &AddEditDelTreeWidget::addItemRequested, this, &CupsConfigurationModule::addListenItem);
+    connect(ui->twListen, &AddEditDelTreeWidget::editItemRequested, this, &CupsConfigurationModule::editListenItem);
+    connect(ui->twLocation, &AddEditDelTreeWidget::addItemRequested, this, &CupsConfigurationModule::addLocationItem);
+    connect(ui->twLocation, &AddEditDelTreeWidget::editItemRequested, this, &CupsConfigurationModule::editLocationItem);
+    connect(ui->twPolicy, &AddEditDelTreeWidget::addItemRequested, this, &CupsConfigurationModule::addPolicyItem);
+    connect(ui->twPolicy, &AddEditDelTreeWidget::editItemRequested, this, &CupsConfigurationModule::editPolicyItem);
+    connect(ui->twPolicy, &AddEditDelTreeWidget::aboutToDeleteItem, this, &CupsConfigurationModule::preDeletePolicyItem);
+    connect(ui->chbRemoteAnyCheckBox, &QCheckBox::clicked, this, &CupsConfigurationModule::onChbRemoteAnyCheckBoxClicked);
+    connect(ui->lwSslOtions, &QListWidget::itemChanged, this, &CupsConfigurationModule::onLwSslOtionsItemChanged);
+
+    connect(ui->cbPreserveJobFiles, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        onPreserveChanged(ui->cbPreserveJobFiles, ui->sbPreserveJobFiles, index);
+    });
+    connect(ui->cbPreserveJobHistory, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        onPreserveChanged(ui->cbPreserveJobHistory, ui->sbPreserveJobHistory, index);
+    });
+
+    auto validator = new QRegularExpressionValidator(singleWordPattern(), this);
+    ui->eServerName->setValidator(validator);
+    ui->eServerAdmin->setValidator(validator);
+
+    const auto checkBoxes = ui->tabWidget->findChildren<QCheckBox *>();
+    for (QCheckBox *widget : checkBoxes) {
+        connect(widget, &QCheckBox::toggled, this, &CupsConfigurationModule::markAsChanged);
+    }
+    const auto comboBoxes = ui->tabWidget->findChildren<QComboBox *>();
+    for (QComboBox *widget : comboBoxes) {
+        connect(widget, qOverload<int>(&QComboBox::currentIndexChanged), this, &CupsConfigurationModule::markAsChanged);
+    }
+    const auto spinBoxes = ui->tabWidget->findChildren<QSpinBox *>();
+    for (QSpinBox *widget : spinBoxes) {
+        connect(widget, qOverload<int>(&QSpinBox::valueChanged), this, &CupsConfigurationModule::markAsChanged);
+    }
+    const auto lineEdits = ui->tabWidget->findChildren<QLineEdit *>();
+    for (QLineEdit *widget : lineEdits) {
+        connect(widget, &QLineEdit::textChanged, this, &CupsConfigurationModule::markAsChanged);
+    }
+    const auto lists = ui->tabWidget->findChildren<AddEditDelTreeWidget *>();
+    for (AddEditDelTreeWidget *widget : lists) {
+        connect(widget, &AddEditDelTreeWidget::aboutToDeleteItem, this, &CupsConfigurationModule::markAsChanged);
+    }
+
+    connect(ui->cbLimitRequestBody, qOverload<int>(&QComboBox::currentIndexChanged), this, [this]() {
+        onUnitChanged(ui->sbLimitRequestBody, ui->cbLimitRequestBody);
+    });
+    connect(ui->cbMaxLogSize, qOverload<int>(&QComboBox::currentIndexChanged), this, [this]() {
+        onUnitChanged(ui->sbMaxLogSize, ui->cbMaxLogSize);
+    });
+
+    registerOption(QStringLiteral("ServerName"), ui->eServerName, QString());
+    registerOption(QStringLiteral("ServerAdmin"), ui->eServerAdmin, QString());
+    registerOption(QStringLiteral("DefaultPolicy"), ui->cbDefaultPolicy, QStringLiteral("default"));
+    registerOption(QStringLiteral("DefaultLanguage"), ui->cbDefaultLanguage, QStringLiteral("en"));
+    registerOption(QStringLiteral("DefaultPaperSize"), ui->cbDefaultPaperSize, QStringLiteral("Auto"));
+    registerOption(QStringLiteral("DirtyCleanInterval"), ui->sbDirtyCleanInterval, QStringLiteral("30"));
+    registerOption(QStringLiteral("IdleExitTimeout"), ui->sbIdleExitTimeout, QStringLiteral("60"));
+    registerOption(QStringLiteral("StrictConformance"), ui->chbStrictConformance, QStringLiteral("No"));
+    registerOption(QStringLiteral("ServerTokens"), ui->cbServerTokens, QStringLiteral("Minimal"));
+    registerOption(QStringLiteral("HostNameLookups"), ui->cbHostNameLookups, QStringLiteral("Off"));
+    registerOption(QStringLiteral("KeepAlive"), ui->chbKeepAlive, QStringLiteral("Yes"));
+    registerOption(QStringLiteral("Timeout"), ui->sbTimeout, QStringLiteral("900"));
+    registerOption(QStringLiteral("GSSServiceName"), ui->cbGSSServiceName, QStringLiteral("host"));
+    registerOption(QStringLiteral("WebInterface"), ui->chbWebInterface, QStringLiteral("No"));
+    registerOption(QStringLiteral("MaxClients"), ui->sbMaxClients, QStringLiteral("100"));
+    registerOption(QStringLiteral("MaxClientsPerHost"), ui->sbMaxClientsPerHost, QStringLiteral("0"));
+    registerOption(QStringLiteral("DefaultAuthType"), ui->cbDefaultAuthType, QStringLiteral("Basic"));
+    registerOption(QStringLiteral("DefaultEncryption"), ui->cbDefaultEncryption, QStringLiteral("Required"));
+    registerOption(QStringLiteral("DefaultShared"), ui->chbDefaultShared, QStringLiteral("Yes"));
+    registerOption(QStringLiteral("LogLevel"), ui->cbLogLevel, QStringLiteral("warn"));
+    registerOption(QStringLiteral("AccessLogLevel"), ui->cbAccessLogLevel, QStringLiteral("actions"));
+    registerOption(QStringLiteral("LogDebugHistory"), ui->sbLogDebugHistory, QStringLiteral("200"));
+    registerOption(QStringLiteral("PageLogFormat"), ui->ePageLogFormat, QString());
+    registerOption(QStringLiteral("PreserveJobHistory"), ui->cbPreserveJobHistory, QStringLiteral("Yes"));
+    registerOption(QStringLiteral("PreserveJobFiles"), ui->cbPreserveJobFiles, QStringLiteral("86400"));
+    registerOption(QStringLiteral("AutoPurgeJobs"), ui->chbAutoPurgeJobs, QStringLiteral("No"));
+    registerOption(QStringLiteral("MyJobsAccessOnly"), ui->chbMyJobsAccessOnly, QStringLiteral("No"));
+    registerOption(QStringLiteral("MaxJobs"), ui->sbMaxJobs, QStringLiteral("500"));
+    registerOption(QStringLiteral("MaxJobsPerPrinter"), ui->sbMaxJobsPerPrinter, QStringLiteral("0"));
+    registerOption(QStringLiteral("MaxJobsPerUser"), ui->sbMaxJobsPerUser, QStringLiteral("0"));
+    registerOption(QStringLiteral("MaxJobTime"), ui->sbMaxJobTime, QStringLiteral("10800"));
+    registerOption(QStringLiteral("MaxCopies"), ui->sbMaxCopies, QStringLiteral("9999"));
+    registerOption(QStringLiteral("MaxHoldTime"), ui->sbMaxHoldTime, QStringLiteral("0"));
+    registerOption(QStringLiteral("JobRetryLimit"), ui->sbJobRetryLimit, QStringLiteral("5"));
+    // The scheduler's own defaults (CUPS 2.4); with other values here a file that spells
+    // out the real default would lose the line and the server would change behaviour.
+    registerOption(QStringLiteral("JobRetryInterval"), ui->sbJobRetryInterval, QStringLiteral("300"));
+    registerOption(QStringLiteral("JobKillDelay"), ui->sbJobKillDelay, QStringLiteral("300"));
+    registerOption(QStringLiteral("ReloadTimeout"), ui->sbReloadTimeout, QStringLiteral("30"));
+    registerOption(QStringLiteral("MultipleOperationTimeout"), ui->sbMultipleOperationTimeout, QStringLiteral("900"));
+    registerOption(QStringLiteral("ErrorPolicy"), ui->cbErrorPolicy, QStringLiteral("stop-printer"));
+    registerOption(QStringLiteral("FilterLimit"), ui->sbFilterLimit, QStringLiteral("0"));
+    registerOption(QStringLiteral("FilterNice"), ui->sbFilterNice, QStringLiteral("0"));
+    registerOption(QStringLiteral("Browsing"), ui->cbBrowsing, QStringLiteral("No"));
+    registerOption(QStringLiteral("BrowseWebIf"), ui->cbBrowseWebIf, QStringLiteral("No"));
+    registerOption(QStringLiteral("MacEnable"), ui->enableMACBox, QStringLiteral("No"));
+    registerOption(QStringLiteral("MacJournal"), ui->enableJournal, QStringLiteral("No"));
+    registerOption(QStringLiteral("MacDuplicate"), ui->duplicateDocuments, QStringLiteral("No"));
+    registerOption(QStringLiteral("MacDuplex"), ui->duplexModeComboBox, QStringLiteral("off"));
+    registerOption(QStringLiteral("MacConvertToPDF"), ui->convertToPDFCheckBox, QStringLiteral("Yes"));
+    registerOption(QStringLiteral("MacHighIntAdmin"), ui->highIntAdminCheckBox, QStringLiteral("No"));
+    registerOption(QStringLiteral("MacSelectFont"), ui->fontSelectionCheckBox, QStringLiteral("No"));
+    registerOption(QStringLiteral("MacEnableDizerav"), ui->enableDizeravCheckBox, QStringLiteral("Yes"));
+    registerOption(QStringLiteral("MacAudit"), ui->auditCheckBox, QStringLiteral("Yes"));
+    registerOption(QStringLiteral("MacMarkZeroLabel"), ui->markZeroLabelCheckBox, QStringLiteral("No"));
+}
+
+CupsConfigurationModule::~CupsConfigurationModule() = default;
+
+void CupsConfigurationModule::populateFixedItems()
+{
+    ui->cbDefaultPaperSize->addItem(i18n("Auto"), QStringLiteral("Auto"));
+    ui->cbDefaultPaperSize->addItem(i18n("None"), QStringLiteral("None"));
+    ui->cbDefaultPaperSize->addItem(i18n("ISO A5"), QStringLiteral("A5"));
+    ui->cbDefaultPaperSize->addItem(i18n("ISO A4"), QStringLiteral("A4"));
+    ui->cbDefaultPaperSize->addItem(i18n("ISO A3"), QStringLiteral("A3"));
+    ui->cbDefaultPaperSize->addItem(i18n("ISO A2"), QStringLiteral("A2"));
+    ui->cbDefaultPaperSize->addItem(i18n("US Letter"), QStringLiteral("Letter"));
+    ui->cbDefaultPaperSize->addItem(i18n("US Legal"), QStringLiteral("Legal"));
+    ui->cbDefaultPaperSize->addItem(i18n("US #10 Envelope"), QStringLiteral("COM10"));
+    ui->cbDefaultPaperSize->addItem(i18n("ISO DL Envelope"), QStringLiteral("DL"));
+    ui->cbDefaultPaperSize->setCurrentIndex(0);
+
+    for (QComboBox *units : {ui->cbMaxLogSize, ui->cbLimitRequestBody}) {
+        units->addItem(i18n("Bytes"), QString());
+        units->addItem(i18n("KiB"), QStringLiteral("k"));
+        units->addItem(i18n("MiB"), QStringLiteral("m"));
+        units->addItem(i18n("GiB"), QStringLiteral("g"));
+    }
+    ui->cbMaxLogSize->setCurrentIndex(2);
+
+    ui->cbDefaultLanguage->addItem(i18n("English (US)"), QStringLiteral("en"));
+    ui->cbDefaultLanguage->addItem(i18n("Russian"), QStringLiteral("ru"));
+
+    ui->cbServerTokens->addItem(i18n("Minimal"), QStringLiteral("Minimal"));
+    ui->cbServerTokens->addItem(i18n("None"), QStringLiteral("None"));
+    ui->cbServerTokens->addItem(i18n("Product only"), QStringLiteral("ProductOnly"));
+    ui->cbServerTokens->addItem(i18n("Major"), QStringLiteral("Major"));
+    ui->cbServerTokens->addItem(i18n("Minor"), QStringLiteral("Minor"));
+    ui->cbServerTokens->addItem(i18n("OS"), QStringLiteral("OS"));
+    ui->cbServerTokens->addItem(i18n("Full"), QStringLiteral("Full"));
+
+    ui->cbHostNameLookups->addItem(i18n("Off"), QStringLiteral("Off"));
+    ui->cbHostNameLookups->addItem(i18n("On"), QStringLiteral("On"));
+    ui->cbHostNameLookups->addItem(i18n("Double"), QStringLiteral("Double"));
+
+    ui->cbGSSServiceName->addItem(i18n("host"), QStringLiteral("host"));
+    ui->cbGSSServiceName->addItem(i18n("ipp"), QStringLiteral("ipp"));
+    ui->cbGSSServiceName->addItem(i18n("http"), QStringLiteral("http"));
+
+    ui->cbDefaultEncryption->addItem(i18n("Required"), QStringLiteral("Required"));
+    ui->cbDefaultEncryption->addItem(i18n("Never"), QStringLiteral("Never"));
+    ui->cbDefaultEncryption->addItem(i18n("If requested"), QStringLiteral("IfRequested"));
+
+    ui->cbDefaultAuthType->addItem(i18n("Auto"), QStringLiteral("Auto"));
+    ui->cbDefaultAuthType->addItem(i18n("None"), QStringLiteral("None"));
+    ui->cbDefaultAuthType->addItem(i18n("Basic"), QStringLiteral("Basic"));
+    ui->cbDefaultAuthType->addItem(i18n("Negotiate"), QStringLiteral("Negotiate"));
+
+    ui->cbLogLevel->addItem(i18n("Log all requests and state changes (default)"), QStringLiteral("info"));
+    ui->cbLogLevel->addItem(i18n("Log nothing"), QStringLiteral("none"));
+    ui->cbLogLevel->addItem(i18n("Log emergency conditions that prevent the server from running"), QStringLiteral("emerg"));
+    ui->cbLogLevel->addItem(i18n("Log alerts that must be handled immediately"), QStringLiteral("alert"));
+    ui->cbLogLevel->addItem(i18n("Log critical errors that don't prevent the server from running"), QStringLiteral("crit"));
+    ui->cbLogLevel->addItem(i18n("Log general errors"), QStringLiteral("error"));
+    ui->cbLogLevel->addItem(i18n("Log errors and warnings"), QStringLiteral("warn"));
+    ui->cbLogLevel->addItem(i18n("Log temporary error conditions"), QStringLiteral("notice"));
+    ui->cbLogLevel->addItem(i18n("Log basic debugging information"), QStringLiteral("debug"));
+    ui->cbLogLevel->addItem(i18n("Log all debugging information"), QStringLiteral("debug2"));
+
+    ui->cbAccessLogLevel->addItem(i18n("Log all job operations and printer/class modifications (default)"), QStringLiteral("actions"));
+    ui->cbAccessLogLevel->addItem(i18n("Log printer or class modifications"), QStringLiteral("config"));
+    ui->cbAccessLogLevel->addItem(i18n("Log all requests"), QStringLiteral("all"));
+
+    ui->cbErrorPolicy->addItem(i18n("Stop the printer and keep the job for future printing (default)"), QStringLiteral("stop-printer"));
+    ui->cbErrorPolicy->addItem(i18n("Abort the job and proceed with the next job in the queue"), QStringLiteral("abort-job"));
+    ui->cbErrorPolicy->addItem(i18n("Retry the job immediately after waiting for 'Job retry interval' seconds"), QStringLiteral("retry-current-job"));
+    ui->cbErrorPolicy->addItem(i18n("Retry the job at a later time after waiting for 'Job retry interval' seconds"), QStringLiteral("retry-job"));
+
+    const QList<QPair<QString, QString>> sslOptions = {
+        {QStringLiteral("AllowRC4"), i18n("Enable the 128-bit RC4 cipher suites")},
+        {QStringLiteral("AllowSSL3"), i18n("Enable SSL v3.0 support")},
+        {QStringLiteral("DenyCBC"), i18n("Disables all CBC cipher suites")},
+        {QStringLiteral("DenyGCM"), i18n("Disables all GCM cipher suites")},
+        {QStringLiteral("DenyTLS1.0"), i18n("Disable TLS v1.0 support")},
+        {QStringLiteral("MaxTLS1.0"), i18n("Limit maximum TLS version to 1.0")},
+        {QStringLiteral("MaxTLS1.1"), i18n("Limit maximum TLS version to 1.1")},
+        {QStringLiteral("MaxTLS1.2"), i18n("Limit maximum TLS version to 1.2")},
+        {QStringLiteral("MaxTLS1.3"), i18n("Limit maximum TLS version to 1.3")},
+        {QStringLiteral("MinTLS1.0"), i18n("Limit minimum TLS version to 1.0")},
+        {QStringLiteral("MinTLS1.1"), i18n("Limit minimum TLS version to 1.1")},
+        {QStringLiteral("MinTLS1.2"), i18n("Limit minimum TLS version to 1.2")},
+        {QStringLiteral("MinTLS1.3"), i18n("Limit minimum TLS version to 1.3")},
+    };
+    for (const auto &option : sslOptions) {
+        auto item = new QListWidgetItem(option.second, ui->lwSslOtions);
+        item->setData(Qt::UserRole, option.first);
+        item->setCheckState(Qt::Unchecked);
+    }
+
+    ui->duplexModeComboBox->addItem(i18n("Disabled"), QStringLiteral("off"));
+    ui->duplexModeComboBox->addItem(i18n("Print all markers on the other side of paper"), QStringLiteral("marker"));
+    ui->duplexModeComboBox->addItem(i18n("Print fonarik on the other side of paper"), QStringLiteral("dizerav"));
+
+    ui->securityTabWidget->setTabVisible(3, kestol_mac_enabled() > 0);
+
+    ui->cbPreserveJobHistory->addItem(i18n("Disabled"), QStringLiteral("No"));
+    ui->cbPreserveJobHistory->addItem(i18n("Enabled"), QStringLiteral("Yes"));
+    ui->cbPreserveJobHistory->addItem(i18n("Preserve to"), QStringLiteral("custom"));
+    ui->sbPreserveJobHistory->hide();
+    ui->cbPreserveJobFiles->addItem(i18n("Disabled"), QStringLiteral("No"));
+    ui->cbPreserveJobFiles->addItem(i18n("Enabled"), QStringLiteral("Yes"));
+    ui->cbPreserveJobFiles->addItem(i18n("Preserve to"), QStringLiteral("custom"));
+    ui->sbPreserveJobFiles->hide();
+
+    // The unit handlers are connected only later; give the size spin boxes the range of
+    // the unit that is current now, so that a loaded 2000 MiB is not cut down to 1024.
+    onUnitChanged(ui->sbLimitRequestBody, ui->cbLimitRequestBody);
+    onUnitChanged(ui->sbMaxLogSize, ui->cbMaxLogSize);
+}
+
+void CupsConfigurationModule::registerOption(const QString &key, QWidget *widget, const QString &defaultValue)
+{
+    m_options.insert(key.toLower(), widget);
+    widget->setProperty("name", key);
+    widget->setProperty("defaultValue", defaultValue);
+}
+
+bool CupsConfigurationModule::isLoaded() const
+{
+    return m_loaded;
+}
+
+void CupsConfigurationModule::setWidgetValue(QWidget *widget, const QString &text)
+{
+    bool exact = true;
+    if (auto lineEdit = qobject_cast<QLineEdit *>(widget)) {
+        lineEdit->setText(text);
+        // A directive with an empty value is not the same as no directive (a bare
+        // PageLogFormat turns page logging off), but an empty field writes no line.
+        exact = !text.isEmpty();
+    } else if (auto spinBox = qobject_cast<QSpinBox *>(widget)) {
+        qint64 number = 0;
+        bool ok = false;
+        number = text.trimmed().toLongLong(&ok, 10);
+        if (!ok && !(isTimeSpinBox(spinBox) && parseSeconds(text, number))) {
+            number = 0;
+        }
+        spinBox->setValue(clampToInt(number));
+        exact = QString::number(spinBox->value()) == text;
+    } else if (auto combo = qobject_cast<QComboBox *>(widget)) {
+        setComboValue(combo, text);
+        if (combo == ui->cbPreserveJobFiles || combo == ui->cbPreserveJobHistory) {
+            const auto spinBox = combo == ui->cbPreserveJobFiles ? ui->sbPreserveJobFiles : ui->sbPreserveJobHistory;
+            const QString shown = combo->currentData().toString() == QLatin1String("custom") ? QString::number(spinBox->value()) : combo->currentData().toString();
+            exact = shown.compare(text, Qt::CaseInsensitive) == 0 || s_trueWords.contains(text, Qt::CaseInsensitive)
+                || s_falseWords.contains(text, Qt::CaseInsensitive);
+        }
+    } else if (auto button = qobject_cast<QAbstractButton *>(widget)) {
+        setCheckValue(button, text);
+        exact = s_trueWords.contains(text, Qt::CaseInsensitive) || s_falseWords.contains(text, Qt::CaseInsensitive);
+    }
+
+    if (exact) {
+        m_loadedTexts.remove(widget);
+    } else {
+        m_loadedTexts.insert(widget, text);
+    }
+}
+
+void CupsConfigurationModule::setComboValue(QComboBox *combo, const QString &text)
+{
+    const QString name = combo->property("name").toString();
+    auto setDuration = [combo, &text](QSpinBox *spinBox) {
+        QString data;
+        if (s_trueWords.contains(text, Qt::CaseInsensitive)) {
+            data = QStringLiteral("Yes");
+        } else if (s_falseWords.contains(text, Qt::CaseInsensitive)) {
+            data = QStringLiteral("No");
+        } else {
+            qint64 seconds = 0;
+            if (!parseSeconds(text, seconds)) {
+                seconds = 0;
+            }
+            spinBox->setValue(clampToInt(seconds));
+            data = QStringLiteral("custom");
+        }
+        combo->setCurrentIndex(combo->findData(data));
+    };
+    if (name.compare(QLatin1String("PreserveJobFiles"), Qt::CaseInsensitive) == 0) {
+        setDuration(ui->sbPreserveJobFiles);
+        return;
+    }
+    if (name.compare(QLatin1String("PreserveJobHistory"), Qt::CaseInsensitive) == 0) {
+        setDuration(ui->sbPreserveJobHistory);
+        return;
+    }
+
+    const int index = combo->findData(text, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) {
+        combo->setCurrentIndex(index);
+        return;
+    }
+    // A value the list does not offer (another language, "Debug" in capitals) is shown as
+    // it is, so that storing writes it back unchanged unless the administrator picks another.
+    if (text.isEmpty() || combo == ui->cbDefaultPolicy) {
+        return;
+    }
+    combo->addItem(text, text);
+    combo->setItemData(combo->count() - 1, true, LoadedOnlyRole);
+    combo->setCurrentIndex(combo->count() - 1);
+}
+
+void CupsConfigurationModule::setCheckValue(QAbstractButton *button, const QString &text)
+{
+    if (s_trueWords.contains(text, Qt::CaseInsensitive)) {
+        button->setChecked(true);
+    } else if (s_falseWords.contains(text, Qt::CaseInsensitive)) {
+        button->setChecked(false);
+    }
+}
+
+QVariant CupsConfigurationModule::widgetValue(QWidget *widget) const
+{
+    if (widget == ui->cbPreserveJobFiles && ui->cbPreserveJobFiles->currentData().toString() == QLatin1String("custom")) {
+        return ui->sbPreserveJobFiles->value();
+    }
+    if (widget == ui->cbPreserveJobHistory && ui->cbPreserveJobHistory->currentData().toString() == QLatin1String("custom")) {
+        return ui->sbPreserveJobHistory->value();
+    }
+    if (auto lineEdit = qobject_cast<QLineEdit *>(widget)) {
+        return lineEdit->text();
+    }
+    if (auto spinBox = qobject_cast<QSpinBox *>(widget)) {
+        return spinBox->value();
+    }
+    if (auto combo = qobject_cast<QComboBox *>(widget)) {
+        return combo->currentIndex() < 0 ? QString() : combo->currentData().toString();
+    }
+    if (auto button = qobject_cast<QAbstractButton *>(widget)) {
+        return button->isChecked();
+    }
+    return QVariant();
+}
+
+void CupsConfigurationModule::addListenEntry(const QString &address, bool ssl)
+{
+    auto item = new QTreeWidgetItem(ui->twListen, {address, ssl ? i18n("yes") : i18n("no")});
+    item->setData(1, Qt::UserRole, ssl);
+    ui->twListen->resizeColumnToContents(0);
+}
+
+void CupsConfigurationModule::addLocationNode(const ConfigNode &node)
+{
+    auto item = new QTreeWidgetItem(ui->twLocation, {node.value()});
+    item->setData(0, Qt::UserRole, node.toVariant());
+}
+
+void CupsConfigurationModule::addPolicyNode(const ConfigNode &node)
+{
+    auto item = new QTreeWidgetItem(ui->twPolicy, {node.value()});
+    item->setData(0, Qt::UserRole, node.toVariant());
+    ui->cbDefaultPolicy->addItem(node.value(), node.value());
+}
+
+void CupsConfigurationModule::setSizeValue(QSpinBox *spinBox, QComboBox *unitCombo, const QString &text)
+{
+    int digits = 0;
+    while (digits < text.size() && text.at(digits).isDigit() && text.at(digits).unicode() < 128) {
+        ++digits;
+    }
+    // 64 bits: a size of 2 GiB and more is real in the wild and must not wrap around.
+    qint64 n = text.left(digits).toLongLong();
+    const QChar unit = digits < text.size() ? text.at(digits).toLower() : QChar();
+    if (unit == QLatin1Char('k')) {
+        n *= 1024;
+    } else if (unit == QLatin1Char('m')) {
+        n *= 1048576;
+    } else if (unit == QLatin1Char('g')) {
+        n *= 1073741824;
+    }
+
+    int index;
+    qint64 number;
+    if (n == 1073741824) {
+        index = 3;
+        number = 1;
+    } else if (n > 1048575) {
+        index = 2;
+        number = n / 1048576;
+    } else if (n < 1024) {
+        index = 0;
+        number = n;
+    } else {
+        index = 1;
+        number = n / 1024;
+    }
+    unitCombo->setCurrentIndex(index);
+    spinBox->setValue(clampToInt(number));
+
+    // What the page would write differs from the file (1500 bytes shown as 1 KiB, 5 GiB
+    // beyond the spin box): keep the file's text until the administrator edits the size.
+    if (sizeText(spinBox, unitCombo) != text) {
+        m_loadedSizes.insert(spinBox, {text, spinBox->value(), unitCombo->currentIndex()});
+    } else {
+        m_loadedSizes.remove(spinBox);
+    }
+}
+
+QString CupsConfigurationModule::sizeText(QSpinBox *spinBox, QComboBox *unitCombo) const
+{
+    return QStringLiteral("%1%2").arg(spinBox->value()).arg(unitCombo->currentData().toString());
+}
+
+void CupsConfigurationModule::setSslOptions(const QString &text)
+{
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList known;
+    for (int i = 0; i < ui->lwSslOtions->count(); ++i) {
+        QListWidgetItem *item = ui->lwSslOtions->item(i);
+        const QString keyword = item->data(Qt::UserRole).toString();
+        known << keyword;
+        item->setCheckState(words.contains(keyword, Qt::CaseInsensitive) ? Qt::Checked : Qt::Unchecked);
+    }
+    m_otherSslWords.clear();
+    for (const QString &word : words) {
+        if (!known.contains(word, Qt::CaseInsensitive) && word.compare(QLatin1String("None"), Qt::CaseInsensitive) != 0) {
+            m_otherSslWords << word;
+        }
+    }
+}
+
+QString CupsConfigurationModule::sslOptionsValue() const
+{
+    QStringList words;
+    for (int i = 0; i < ui->lwSslOtions->count(); ++i) {
+        const QListWidgetItem *item = ui->lwSslOtions->item(i);
+        if (item->checkState() == Qt::Checked) {
+            words << item->data(Qt::UserRole).toString();
+        }
+    }
+    words += m_otherSslWords;
+    return words.isEmpty() ? QStringLiteral("None") : words.join(QLatin1Char(' '));
+}
+
+void CupsConfigurationModule::setBrowseLocalProtocols(const QString &text)
+{
+    const QStringList parts = text.simplified().split(QLatin1Char(' '));
+    if (ui->cbBrowsing->isChecked()) {
+        ui->cbBrowsing->setChecked(parts.contains(QLatin1String("all")) || parts.contains(QLatin1String("dnssd")));
+    }
+}
+
+bool CupsConfigurationModule::isRemoteAnyAllowed() const
+{
+    for (int i = 0; i < ui->twLocation->topLevelItemCount(); ++i) {
+        const ConfigNode location(ui->twLocation->topLevelItem(i)->data(0, Qt::UserRole));
+        if (location.value().toLower() != QLatin1String("/")) {
+            continue;
+        }
+        for (const ConfigNode &child : location.childNodes()) {
+            if (child.name().toLower() == QLatin1String("allow") && child.value().toLower() == QLatin1String("all")) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void CupsConfigurationModule::setOptions(const ConfigNode &root)
+{
+    m_loadedTree.clear();
+    ui->twListen->clear();
+    ui->twLocation->clear();
+    ui->twPolicy->clear();
+    ui->cbDefaultPolicy->clear();
+    m_loadedTexts.clear();
+    m_loadedSizes.clear();
+    m_otherSslWords.clear();
+    // Values shown only because an earlier file had them go with that file.
+    for (QWidget *widget : qAsConst(m_options)) {
+        if (auto combo = qobject_cast<QComboBox *>(widget)) {
+            for (int i = combo->count() - 1; i >= 0; --i) {
+                if (combo->itemData(i, LoadedOnlyRole).toBool()) {
+                    combo->removeItem(i);
+                }
+            }
+        }
+    }
+
+    for (QWidget *widget : qAsConst(m_options)) {
+        setWidgetValue(widget, widget->property("defaultValue").toString());
+    }
+    m_loadedTexts.clear();
+
+    QString browseProtocols = QStringLiteral("dnssd");
+    for (const ConfigNode &node : root.childNodes()) {
+        if (KCM_CUPS().isDebugEnabled()) {
+            qCDebug(KCM_CUPS, "[%s]=%s %s", qPrintable(node.name()), qPrintable(node.value()), qPrintable(node.comment()));
+        }
+        if (node.name().isEmpty()) {
+            continue;
+        }
+        const QString key = node.name().toLower();
+        if (QWidget *widget = m_options.value(key)) {
+            // The default policy is chosen once every policy is in the list.
+            if (widget != ui->cbDefaultPolicy) {
+                setWidgetValue(widget, node.value());
+            }
+            continue;
+        }
+        if (key == QLatin1String("policy")) {
+            addPolicyNode(node);
+        } else if (key == QLatin1String("location")) {
+            addLocationNode(node);
+        } else if (key == QLatin1String("limitrequestbody")) {
+            setSizeValue(ui->sbLimitRequestBody, ui->cbLimitRequestBody, node.value());
+        } else if (key == QLatin1String("listen")) {
+            addListenEntry(node.value(), false);
+        } else if (key == QLatin1String("port")) {
+            addListenEntry(QStringLiteral("*:") + node.value(), false);
+        } else if (key == QLatin1String("ssllisten")) {
+            addListenEntry(node.value(), true);
+        } else if (key == QLatin1String("sslport")) {
+            addListenEntry(QStringLiteral("*:") + node.value(), true);
+        } else if (key == QLatin1String("maxlogsize")) {
+            setSizeValue(ui->sbMaxLogSize, ui->cbMaxLogSize, node.value());
+        } else if (key == QLatin1String("browselocalprotocols")) {
+            browseProtocols = node.value();
+        } else if (key == QLatin1String("ssloptions")) {
+            setSslOptions(node.value());
+        }
+    }
+
+    // Without a DefaultPolicy line the scheduler uses the policy named "default"; select
+    // that one, or none, so that storing does not make another policy the default.
+    const QString defaultPolicy = root.childValue(QStringLiteral("DefaultPolicy"));
+    const QString wanted = defaultPolicy.isEmpty() ? QStringLiteral("default") : defaultPolicy;
+    int index = ui->cbDefaultPolicy->findData(wanted, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0 && !defaultPolicy.isEmpty()) {
+        ui->cbDefaultPolicy->addItem(defaultPolicy, defaultPolicy);
+        ui->cbDefaultPolicy->setItemData(ui->cbDefaultPolicy->count() - 1, true, LoadedOnlyRole);
+        index = ui->cbDefaultPolicy->count() - 1;
+    }
+    ui->cbDefaultPolicy->setCurrentIndex(index);
+
+    setBrowseLocalProtocols(browseProtocols);
+    ui->chbRemoteAnyCheckBox->setChecked(isRemoteAnyAllowed());
+
+    m_loadedValues.clear();
+    for (QWidget *widget : qAsConst(m_options)) {
+        m_loadedValues.insert(widget, widgetValue(widget));
+    }
+    m_loadedTree = root;
+}
+
+ConfigNode CupsConfigurationModule::getOptions(bool removeDefaults)
+{
+    ConfigNode root = m_loadedTree;
+    // Directives whose first occurrence is left exactly as loaded and never dropped.
+    QSet<QString> untouched;
+
+    for (auto it = m_options.constBegin(); it != m_options.constEnd(); ++it) {
+        QWidget *widget = it.value();
+        const QString name = widget->property("name").toString();
+        const QVariant value = widgetValue(widget);
+        const bool edited = value != m_loadedValues.value(widget);
+        if (!edited && m_loadedTexts.contains(widget)) {
+            untouched.insert(it.key());
+            continue;
+        }
+        if (isBuildDependent(it.key())) {
+            untouched.insert(it.key());
+            if (it.key() == QLatin1String("defaultpapersize") && value.toString() == QLatin1String("Auto")) {
+                // "Auto" is what the scheduler does without the line.
+                root.removeChildNodes(name);
+                continue;
+            }
+            if (edited || root.childNode(name)) {
+                root.setChildNode(name, value);
+            }
+            continue;
+        }
+        root.setChildNode(name, value);
+    }
+
+    root.setChildNode(QStringLiteral("DefaultPolicy"), widgetValue(ui->cbDefaultPolicy));
+
+    const auto writeSize = [&root, this](const QString &name, QSpinBox *spinBox, QComboBox *unitCombo) {
+        const auto loaded = m_loadedSizes.constFind(spinBox);
+        if (loaded != m_loadedSizes.constEnd() && loaded->value == spinBox->value() && loaded->unit == unitCombo->currentIndex()) {
+            return;
+        }
+        root.setChildNode(name, sizeText(spinBox, unitCombo));
+    };
+    writeSize(QStringLiteral("LimitRequestBody"), ui->sbLimitRequestBody, ui->cbLimitRequestBody);
+
+    QStringList plain;
+    QStringList ssl;
+    for (int i = 0; i < ui->twListen->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = ui->twListen->topLevelItem(i);
+        (item->data(1, Qt::UserRole).toBool() ? ssl : plain) << item->text(0);
+    }
+    root.setChildNode(QStringLiteral("Listen"), plain);
+    root.setChildNode(QStringLiteral("SSLListen"), ssl);
+    // Their addresses are Listen and SSLListen entries now.
+    root.removeChildNodes(QStringLiteral("Port"));
+    root.removeChildNodes(QStringLiteral("SSLPort"));
+
+    writeSize(QStringLiteral("MaxLogSize"), ui->sbMaxLogSize, ui->cbMaxLogSize);
+
+    if (ui->cbBrowsing->isChecked()) {
+        root.setChildNode(QStringLiteral("BrowseLocalProtocols"), QStringLiteral("dnssd"));
+    }
+    root.setChildNode(QStringLiteral("SSLOptions"), sslOptionsValue());
+
+    QVariantList locations;
+    for (int i = 0; i < ui->twLocation->topLevelItemCount(); ++i) {
+        locations << ui->twLocation->topLevelItem(i)->data(0, Qt::UserRole);
+    }
+    root.updateChildNodes(QStringLiteral("Location"), locations);
+    QVariantList policies;
+    for (int i = 0; i < ui->twPolicy->topLevelItemCount(); ++i) {
+        policies << ui->twPolicy->topLevelItem(i)->data(0, Qt::UserRole);
+    }
+    root.updateChildNodes(QStringLiteral("Policy"), policies);
+
+    if (!removeDefaults) {
+        return root;
+    }
+
+    QList<ConfigNode> &children = root.childNodes();
+    QSet<QString> seen;
+    QVector<bool> isFirst(children.size(), false);
+    for (int i = 0; i < children.size(); ++i) {
+        const QString key = children.at(i).name().toLower();
+        if (!key.isEmpty() && !seen.contains(key)) {
+            seen.insert(key);
+            isFirst[i] = true;
+        }
+    }
+    for (int i = children.size() - 1; i >= 0; --i) {
+        const ConfigNode &node = children.at(i);
+        if (node.isEmpty() || node.name().isEmpty() || node.isBlock() || node.name() == QLatin1String("Browsing")) {
+            continue;
+        }
+        const QString key = node.name().toLower();
+        QWidget *widget = m_options.value(key);
+        if (!widget || (isFirst.at(i) && untouched.contains(key))) {
+            continue;
+        }
+        if (node.value() == widget->property("defaultValue").toString()) {
+            qCDebug(KCM_CUPS) << "removing default" << node.name() << node.value();
+            children.removeAt(i);
+        }
+    }
+    if (ui->sbLimitRequestBody->value() == 0) {
+        root.removeChildNodes(QStringLiteral("LimitRequestBody"));
+    }
+    if (root.childValue(QStringLiteral("SSLOptions")) == QLatin1String("None")) {
+        root.removeChildNodes(QStringLiteral("SSLOptions"));
+    }
+    return root;
+}
+
+void CupsConfigurationModule::access()
+{
+    CupsSession session;
+    messagesManager()->clearMessages();
+    ui->tabWidget->setEnabled(true);
+
+    if (!session.connect()) {
+        messagesManager()->newMessage(i18n("CUPS error: %1", session.errorText()), KCMZS::Error, QString(), KCMZS::Normal);
+        stateWidget()->resetState();
+        ui->tabWidget->setEnabled(false);
+        return;
+    }
+
+    QTemporaryFile file;
+    if (!file.open()) {
+        messagesManager()->newMessage(i18n("Unable to create temporary file. Error: %1.", file.errorString()), KCMZS::Error, QString(), KCMZS::Normal);
+        ui->tabWidget->setEnabled(false);
+        stateWidget()->resetState();
+        return;
+    }
+    const QString fileName = file.fileName();
+    file.close();
+
+    if (cupsGetFile(session.http(), s_resource, QFile::encodeName(fileName).constData()) != HTTP_STATUS_OK) {
+        messagesManager()->newMessage(i18n("CUPS error: %1", session.errorText()), KCMZS::Error, QString(), KCMZS::Normal);
+        ui->tabWidget->setEnabled(false);
+        stateWidget()->resetState();
+        return;
+    }
+    httpFlush(session.http());
+
+    const ConfigNode root = ConfigNode::fromFile(fileName);
+    if (root.isEmpty()) {
+        messagesManager()->newMessage(ConfigNode::lastError(), KCMZS::Error, QString(), KCMZS::Normal);
+        ui->tabWidget->setEnabled(false);
+        stateWidget()->resetState();
+        return;
+    }
+    if (!ConfigNode::lastError().isEmpty()) {
+        messagesManager()->newMessage(ConfigNode::lastError(), KCMZS::Warning, QString(), KCMZS::Normal);
+    }
+    setOptions(root);
+    m_loaded = true;
+    stateWidget()->resetState();
+}
+
+void CupsConfigurationModule::change()
+{
+    // A refused store leaves the page as it was and still changed, so the administrator
+    // can correct it and apply again.
+    const auto fail = [this](const QString &text) {
+        messagesManager()->newMessage(text, KCMZS::Error, QString(), KCMZS::Normal);
+        stateWidget()->resetState();
+        markAsChanged();
+    };
+    // Without a fetched file the page only holds its defaults; uploading them would replace
+    // the server's whole configuration.
+    if (!m_loaded) {
+        fail(i18n("The configuration has not been loaded from the server; nothing was stored."));
+        return;
+    }
+
+    CupsSession session;
+    if (!session.connect()) {
+        fail(i18n("CUPS error: %1", session.errorText()));
+        return;
+    }
+
+    QTemporaryFile file;
+    if (!file.open()) {
+        fail(i18n("Unable to create temporary file. Error: %1.", file.errorString()));
+        return;
+    }
+    const QString fileName = file.fileName();
+    file.close();
+
+    const ConfigNode root = getOptions(true);
+    if (!root.toFile(fileName)) {
+        fail(ConfigNode::lastError());
+        return;
+    }
+
+    if (cupsPutFile(session.http(), s_resource, QFile::encodeName(fileName).constData()) != HTTP_STATUS_CREATED) {
+        fail(i18n("CUPS error: %1", session.errorText()));
+        return;
+    }
+    httpFlush(session.http());
+    stateWidget()->resetState();
+}
+
+void CupsConfigurationModule::writeListenRow(QTreeWidgetItem *item, const QString &address, int port, bool ssl)
+{
+    const QString portPart = port != 0 ? QStringLiteral(":%1").arg(port) : QString();
+    item->setText(0, (address.isEmpty() ? QStringLiteral("*") : address) + portPart);
+    item->setText(1, ssl ? i18n("yes") : i18n("no"));
+    item->setData(1, Qt::UserRole, ssl);
+}
+
+void CupsConfigurationModule::addListenItem()
+{
+    ListenDialog dialog(this);
+    dialog.setWindowTitle(i18n("Add"));
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    writeListenRow(new QTreeWidgetItem(ui->twListen), dialog.address(), dialog.port(), dialog.isSsl());
+    markAsChanged();
+}
+
+void CupsConfigurationModule::editListenItem(QTreeWidgetItem *item)
+{
+    ListenDialog dialog(this);
+    dialog.setWindowTitle(i18n("Edit"));
+    const QString text = item->text(0);
+    const int colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0) {
+        dialog.setAddress(text);
+        dialog.setPort(0);
+    } else {
+        dialog.setAddress(text.left(colon));
+        dialog.setPort(text.mid(colon + 1).toInt());
+        dialog.setSsl(item->data(1, Qt::UserRole).toBool());
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    writeListenRow(item, dialog.address(), dialog.port(), dialog.isSsl());
+    markAsChanged();
+}
+
+void CupsConfigurationModule::addLocationItem()
+{
+}
+
+void CupsConfigurationModule::editLocationItem(QTreeWidgetItem *item)
+{
+    Q_UNUSED(item)
+}
+
+void CupsConfigurationModule::addPolicyItem()
+{
+}
+
+void CupsConfigurationModule::editPolicyItem(QTreeWidgetItem *item)
+{
+    Q_UNUSED(item)
+}
+
+void CupsConfigurationModule::preDeletePolicyItem(QTreeWidgetItem *item)
+{
+    const int index = ui->cbDefaultPolicy->findText(item->text(0), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) {
+        ui->cbDefaultPolicy->removeItem(index);
+        markAsChanged();
+    }
+}
+
+void CupsConfigurationModule::onChbRemoteAnyCheckBoxClicked(bool checked)
+{
+    Q_UNUSED(checked)
+}
+
+void CupsConfigurationModule::onLwSslOtionsItemChanged(QListWidgetItem *item)
+{
+    if (item->checkState() == Qt::Checked) {
+        const QString keyword = item->data(Qt::UserRole).toString();
+        for (const QString &prefix : {QStringLiteral("MaxTLS"), QStringLiteral("MinTLS")}) {
+            if (!keyword.startsWith(prefix)) {
+                continue;
+            }
+            for (int i = 0; i < ui->lwSslOtions->count(); ++i) {
+                QListWidgetItem *other = ui->lwSslOtions->item(i);
+                if (other != item && other->data(Qt::UserRole).toString().startsWith(prefix)) {
+                    other->setCheckState(Qt::Unchecked);
+                }
+            }
+        }
+    }
+    markAsChanged();
+}
+
+void CupsConfigurationModule::onUnitChanged(QSpinBox *spinBox, QComboBox *unitCombo)
+{
+    const QString unit = unitCombo->currentData().toString();
+    if (unit == QLatin1String("m")) {
+        spinBox->setRange(0, 2047);
+    } else if (unit == QLatin1String("g")) {
+        spinBox->setRange(0, 1);
+    } else {
+        spinBox->setRange(0, 1024);
+    }
+}
+
+void CupsConfigurationModule::onPreserveChanged(QComboBox *combo, QSpinBox *spinBox, int index)
+{
+    spinBox->setVisible(combo->itemData(index).toString() == QLatin1String("custom"));
+}

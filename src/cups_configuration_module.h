@@ -1,0 +1,101 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include "confignode.h"
+
+#include <zarvokcmodule.h>
+
+#include <QHash>
+#include <QSet>
+#include <QVariant>
+
+#include <memory>
+
+class QAbstractButton;
+class QComboBox;
+class QListWidgetItem;
+class QSpinBox;
+class QTreeWidgetItem;
+
+namespace Ui
+{
+class CupsConfigurationModule;
+}
+
+/**
+ * The settings page of a CUPS server's cupsd.conf. load() fetches the file from the server
+ * and shows it; save() merges the page into the fetched tree and uploads the result, so
+ * that directives the page does not know, comments and blank lines stay where they were.
+ */
+class CupsConfigurationModule : public KCMZS::ZarvoKCModule
+{
+    Q_OBJECT
+
+public:
+    explicit CupsConfigurationModule(QWidget *parent = nullptr, const QVariantList &args = QVariantList());
+    ~CupsConfigurationModule() override;
+
+    /** Shows a parsed cupsd.conf and keeps it as the base of the next store. */
+    void setOptions(const ConfigNode &root);
+    /** The loaded tree with the page merged in; removeDefaults drops what equals its default. */
+    ConfigNode getOptions(bool removeDefaults);
+    /** Whether a fetch has succeeded since the page was created. */
+    bool isLoaded() const;
+
+public Q_SLOTS:
+    void access() override;
+    void change() override;
+    void addListenItem();
+    void editListenItem(QTreeWidgetItem *item);
+    void addLocationItem();
+    void editLocationItem(QTreeWidgetItem *item);
+    void addPolicyItem();
+    void editPolicyItem(QTreeWidgetItem *item);
+    void preDeletePolicyItem(QTreeWidgetItem *item);
+    void onChbRemoteAnyCheckBoxClicked(bool checked);
+    void onLwSslOtionsItemChanged(QListWidgetItem *item);
+
+private:
+    void populateFixedItems();
+    void registerOption(const QString &key, QWidget *widget, const QString &defaultValue);
+    void setWidgetValue(QWidget *widget, const QString &text);
+    QVariant widgetValue(QWidget *widget) const;
+    void setComboValue(QComboBox *combo, const QString &text);
+    void setCheckValue(QAbstractButton *button, const QString &text);
+
+    void addListenEntry(const QString &address, bool ssl);
+    void addLocationNode(const ConfigNode &node);
+    void addPolicyNode(const ConfigNode &node);
+    void setSizeValue(QSpinBox *spinBox, QComboBox *unitCombo, const QString &text);
+    QString sizeText(QSpinBox *spinBox, QComboBox *unitCombo) const;
+    void setSslOptions(const QString &text);
+    QString sslOptionsValue() const;
+    void setBrowseLocalProtocols(const QString &text);
+    bool isRemoteAnyAllowed() const;
+    void writeListenRow(QTreeWidgetItem *item, const QString &address, int port, bool ssl);
+
+    void onUnitChanged(QSpinBox *spinBox, QComboBox *unitCombo);
+    void onPreserveChanged(QComboBox *combo, QSpinBox *spinBox, int index);
+
+    std::unique_ptr<Ui::CupsConfigurationModule> ui;
+    ConfigNode m_loadedTree;
+    QHash<QString, QWidget *> m_options;
+
+    bool m_loaded = false;
+    // What each bound widget showed when the last file had been shown, to tell edited
+    // widgets from untouched ones when storing.
+    QHash<QWidget *, QVariant> m_loadedValues;
+    // Loaded directive texts that their widget cannot show exactly (a number out of range, a
+    // time with a unit, an empty value that means something); written back unless edited.
+    QHash<QWidget *, QString> m_loadedTexts;
+    struct LoadedSize {
+        QString text;
+        int value;
+        int unit;
+    };
+    QHash<QSpinBox *, LoadedSize> m_loadedSizes;
+    // SSLOptions words that no item of the list carries; the scheduler knows more than the list.
+    QStringList m_otherSslWords;
+};

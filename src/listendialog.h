@@ -1,0 +1,32 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QSpinBox;
+
+/** Asks for one address the scheduler listens on: host and port, or a socket path. */
+class ListenDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit ListenDialog(QWidget *parent = nullptr);
+
+    void setAddress(const QString &address);
+    QString address() const;
+    void setPort(int port);
+    /** 0 for a local socket path, which has no port. */
+    int port() const;
+    void setSsl(bool ssl);
+    bool isSsl() const;
+
+private:
+    QLineEdit *m_address;
+    QSpinBox *m_port;
+    QCheckBox *m_ssl;
+};

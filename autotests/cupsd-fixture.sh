@@ -3,9 +3,11 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 #
 # A private cupsd on 127.0.0.1 for the tests.
-#   cupsd-fixture.sh start DIR [USER]   writes a configuration into DIR, starts cupsd in the
+#   cupsd-fixture.sh start DIR [USER:PASSWORD]
+#                                       writes a configuration into DIR, starts cupsd in the
 #                                       background and prints its port; with USER, reading and
-#                                       writing /admin/conf needs that user's password
+#                                       writing /admin/conf needs that user's password (the
+#                                       system user is created when missing; needs root)
 #   cupsd-fixture.sh stop DIR           stops the cupsd started in DIR
 # DIR/port and DIR/pid hold the port and the process id; DIR/cupsd.conf is the file that
 # GET and PUT of /admin/conf/cupsd.conf read and replace.
@@ -27,7 +29,14 @@ free_port() {
 }
 
 start() {
-    local user=${1:-}
+    local user=${1%%:*}
+    local password=${1#*:}
+    if [ -n "$user" ] && ! id "$user" >/dev/null 2>&1; then
+        useradd --no-create-home --shell /usr/sbin/nologin "$user"
+    fi
+    if [ -n "$user" ]; then
+        echo "$user:$password" | chpasswd
+    fi
     [ -f "$dir/pid" ] && stop
     rm -rf "$dir"
     mkdir -p "$dir"/{state,cache,spool,tmp,log,ssl}
@@ -113,5 +122,5 @@ stop() {
 case "$command" in
 start) start "${3:-}" ;;
 stop) stop ;;
-*) echo "usage: $0 start|stop DIR [USER]" >&2; exit 2 ;;
+*) echo "usage: $0 start|stop DIR [USER:PASSWORD]" >&2; exit 2 ;;
 esac

@@ -636,6 +636,11 @@ void CupsConfigurationModule::setOptions(const ConfigNode &root)
         setWidgetValue(widget, widget->property("defaultValue").toString());
     }
     m_loadedTexts.clear();
+    // The structured directives start from the form's values too; otherwise a file without
+    // MaxLogSize would be stored with the size of the file loaded before it.
+    setSizeValue(ui->sbLimitRequestBody, ui->cbLimitRequestBody, QStringLiteral("0"));
+    setSizeValue(ui->sbMaxLogSize, ui->cbMaxLogSize, QStringLiteral("1m"));
+    setSslOptions(QString());
 
     QString browseProtocols = QStringLiteral("dnssd");
     for (const ConfigNode &node : root.childNodes()) {
@@ -840,7 +845,9 @@ void CupsConfigurationModule::access()
 
     const ConfigNode root = ConfigNode::fromFile(fileName);
     if (root.isEmpty()) {
-        messagesManager()->newMessage(ConfigNode::lastError(), KCMZS::Error, QString(), KCMZS::Normal);
+        // An empty file leaves no reader error to show; say what happened instead.
+        const QString error = ConfigNode::lastError().isEmpty() ? i18n("The configuration file on the server is empty.") : ConfigNode::lastError();
+        messagesManager()->newMessage(error, KCMZS::Error, QString(), KCMZS::Normal);
         ui->tabWidget->setEnabled(false);
         stateWidget()->resetState();
         return;

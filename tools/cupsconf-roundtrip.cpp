@@ -3,10 +3,12 @@
 
 // Reads a cupsd.conf and writes what this project would make of it.
 //   --codec IN OUT           the reader and writer alone
+//   IN OUT                   what storing from the settings page uploads after loading IN
 
 #include "confignode.h"
+#include "cups_configuration_module.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QStringList>
 
 #include <cstdio>
@@ -15,7 +17,7 @@ namespace
 {
 int usage()
 {
-    std::fprintf(stderr, "usage: cupsconf-roundtrip --codec IN OUT\n");
+    std::fprintf(stderr, "usage: cupsconf-roundtrip [--codec] IN OUT\n");
     return 2;
 }
 
@@ -27,28 +29,58 @@ void printLastError()
     }
 }
 
-int codecRoundTrip(const QString &in, const QString &out)
+bool read(const QString &in, ConfigNode &root)
 {
-    const ConfigNode root = ConfigNode::fromFile(in);
+    root = ConfigNode::fromFile(in);
     printLastError();
     if (root.isEmpty()) {
         std::fprintf(stderr, "%s: nothing read\n", qPrintable(in));
-        return 1;
+        return false;
     }
+    return true;
+}
+
+int write(const ConfigNode &root, const QString &out)
+{
     if (!root.toFile(out)) {
         printLastError();
         return 1;
     }
     return 0;
 }
+
+int codecRoundTrip(const QString &in, const QString &out)
+{
+    ConfigNode root;
+    return read(in, root) ? write(root, out) : 1;
+}
+
+// The same steps as a fetch and a store of the page, without the server.
+int pageRoundTrip(const QString &in, const QString &out)
+{
+    ConfigNode root;
+    if (!read(in, root)) {
+        return 1;
+    }
+    CupsConfigurationModule page;
+    page.setOptions(root);
+    return write(page.getOptions(true), out);
+}
 }
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // The page is a widget tree, but nothing is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
     if (args.size() == 3 && args.first() == QLatin1String("--codec")) {
         return codecRoundTrip(args.at(1), args.at(2));
+    }
+    if (args.size() == 2 && !args.first().startsWith(QLatin1String("--"))) {
+        return pageRoundTrip(args.at(0), args.at(1));
     }
     return usage();
 }

@@ -1,0 +1,183 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "cups_configuration_module.h"
+#include "testscheduler.h"
+
+#include <KMessageWidget>
+#include <KPasswordDialog>
+
+#include <QApplication>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <cups/cups.h>
+
+#include <functional>
+
+namespace
+{
+// Answers the password dialogs that come up, one answer each, and notes what they offered.
+class Answerer : public QObject
+{
+public:
+    using Answer = std::function<void(KPasswordDialog *)>;
+
+    explicit Answerer(const QList<Answer> &answers)
+        : m_answers(answers)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this]() {
+            auto dialog = qobject_cast<KPasswordDialog *>(QApplication::activeModalWidget());
+            if (!dialog || dialog == m_last) {
+                return;
+            }
+            m_last = dialog;
+            offered << dialog->username();
+            cursors << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BitmapCursor);
+            titles << dialog->windowTitle();
+            if (m_answers.isEmpty()) {
+                dialog->reject();
+            } else {
+                m_answers.takeFirst()(dialog);
+            }
+        });
+        m_timer.start(20);
+    }
+
+    QStringList offered;
+    QStringList titles;
+    QList<Qt::CursorShape> cursors;
+
+private:
+    QList<Answer> m_answers;
+    QTimer m_timer;
+    KPasswordDialog *m_last = nullptr;
+};
+
+Answerer::Answer login(const QString &user, const QString &password)
+{
+    return [user, password](KPasswordDialog *dialog) {
+        dialog->setUsername(user);
+        dialog->setPassword(password);
+        dialog->accept();
+    };
+}
+
+Answerer::Answer cancel()
+{
+    return [](KPasswordDialog *dialog) {
+        dialog->reject();
+    };
+}
+
+QStringList errors(const CupsConfigurationModule &page)
+{
+    QStringList texts;
+    const auto shown = page.messagesManager()->messages();
+    for (const KMessageWidget *message : shown) {
+        if (message->messageType() == KMessageWidget::Error) {
+            texts << message->text();
+        }
+    }
+    return texts;
+}
+}
+
+// The cases run in order: the prompt remembers the last user name for the whole process.
+class PasswordPromptTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void offersTheCurrentUserFirst();
+    void offersTheUserEnteredLast();
+    void cancel();
+    void wrongThenRightPassword();
+    void storeAsks();
+
+private:
+    QByteArray m_originalUser;
+    const QString m_user = QString::fromLatin1(TestScheduler::testUser());
+    const QString m_password = QString::fromLatin1(TestScheduler::testPassword());
+};
+
+void PasswordPromptTest::initTestCase()
+{
+    m_originalUser = cupsUser();
+    QVERIFY(TestScheduler::port(QStringLiteral("auth")) > 0);
+    TestScheduler::use(QStringLiteral("auth"));
+}
+
+void PasswordPromptTest::cleanup()
+{
+    QCOMPARE(QByteArray(cupsUser()), m_originalUser);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void PasswordPromptTest::offersTheCurrentUserFirst()
+{
+    CupsConfigurationModule page;
+    Answerer answerer({login(m_user, m_password)});
+    page.access();
+    QCOMPARE(answerer.offered, QStringList{QString::fromLocal8Bit(m_originalUser)});
+    QCOMPARE(answerer.titles, QStringList{QStringLiteral("CUPS Authentication")});
+    QCOMPARE(answerer.cursors, QList<Qt::CursorShape>{Qt::ArrowCursor});
+    QCOMPARE(errors(page), QStringList());
+    QVERIFY(page.isLoaded());
+}
+
+void PasswordPromptTest::offersTheUserEnteredLast()
+{
+    CupsConfigurationModule page;
+    Answerer answerer({login(m_user, m_password)});
+    page.access();
+    QCOMPARE(answerer.offered, QStringList{m_user});
+    QVERIFY(page.isLoaded());
+}
+
+void PasswordPromptTest::cancel()
+{
+    CupsConfigurationModule page;
+    Answerer answerer({::cancel()});
+    page.access();
+    QCOMPARE(answerer.offered.size(), 1);
+    const QStringList shown = errors(page);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith(QStringLiteral("CUPS error: ")), qPrintable(shown.first()));
+    QVERIFY(!page.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->isEnabled());
+    QVERIFY(!page.isLoaded());
+}
+
+void PasswordPromptTest::wrongThenRightPassword()
+{
+    CupsConfigurationModule page;
+    Answerer answerer({login(m_user, QStringLiteral("wrong")), login(m_user, m_password)});
+    page.access();
+    QCOMPARE(answerer.offered, (QStringList{m_user, m_user}));
+    QCOMPARE(errors(page), QStringList());
+    QVERIFY(page.isLoaded());
+}
+
+void PasswordPromptTest::storeAsks()
+{
+    CupsConfigurationModule page;
+    {
+        Answerer answerer({login(m_user, m_password)});
+        page.access();
+        QVERIFY(page.isLoaded());
+    }
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(321);
+    Answerer answerer({login(m_user, m_password)});
+    page.change();
+    QCOMPARE(answerer.offered.size(), 1);
+    QCOMPARE(errors(page), QStringList());
+    QVERIFY(TestScheduler::serverFile(QStringLiteral("auth")).contains("\nMaxJobs 321\n"));
+}
+
+QTEST_MAIN(PasswordPromptTest)
+
+#include "passwordprompttest.moc"

@@ -1,0 +1,400 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "addeditdeltreewidget.h"
+#include "cups_configuration_module.h"
+#include "testscheduler.h"
+
+#include <KMessageWidget>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QSemaphore>
+#include <QThread>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cups/cups.h>
+
+#include <memory>
+
+namespace
+{
+template<typename T>
+T *widget(const QWidget &page, const char *name)
+{
+    T *found = page.findChild<T *>(QLatin1String(name));
+    Q_ASSERT(found);
+    return found;
+}
+
+QStringList messages(const CupsConfigurationModule &page, KMessageWidget::MessageType type)
+{
+    QStringList texts;
+    const auto shown = page.messagesManager()->messages();
+    for (const KMessageWidget *message : shown) {
+        if (message->messageType() == type) {
+            texts << message->text();
+        }
+    }
+    return texts;
+}
+
+int messageCount(const CupsConfigurationModule &page)
+{
+    return page.messagesManager()->messages().size();
+}
+
+// A listener that answers what it is told to, for faults a real scheduler does not produce.
+// It runs in a thread of its own: the page blocks the test's thread while it talks.
+class Responder
+{
+public:
+    explicit Responder(const QByteArray &answer)
+    {
+        QSemaphore ready;
+        m_thread.reset(QThread::create([this, answer, &ready]() {
+            QTcpServer server;
+            server.listen(QHostAddress::LocalHost);
+            m_port = server.serverPort();
+            ready.release();
+            while (!m_stop.loadRelaxed()) {
+                if (!server.waitForNewConnection(50)) {
+                    continue;
+                }
+                std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+                while (!m_stop.loadRelaxed() && socket->state() == QAbstractSocket::ConnectedState) {
+                    if (!socket->waitForReadyRead(50)) {
+                        continue;
+                    }
+                    QMutexLocker locker(&m_mutex);
+                    m_request += socket->readAll();
+                    if (!answer.isEmpty() && m_request.contains("\r\n\r\n")) {
+                        socket->write(answer);
+                        socket->waitForBytesWritten(1000);
+                    }
+                }
+            }
+        }));
+        m_thread->start();
+        ready.acquire();
+    }
+    ~Responder()
+    {
+        m_stop.storeRelaxed(1);
+        m_thread->wait();
+    }
+    QByteArray address() const
+    {
+        return "127.0.0.1:" + QByteArray::number(m_port);
+    }
+    QByteArray request()
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_request;
+    }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    QAtomicInt m_stop;
+    QMutex m_mutex;
+    QByteArray m_request;
+    quint16 m_port = 0;
+};
+
+// The scheduler's own settings plus what a test adds.
+QByteArray serverText(const QByteArray &extra)
+{
+    return "# Test server\n" + TestScheduler::listenLine(QStringLiteral("open"))
+        + "Browsing No\nWebInterface No\n<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n" + extra;
+}
+}
+
+class ServerAccessTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void loadFillsThePage();
+    void storeWithoutEdits();
+    void editsArrive();
+    void storeNeedsALoad();
+    void fetchFailures_data();
+    void fetchFailures();
+    void silentServer();
+    void putAnsweredWith200();
+    void unwritableTemporaryDirectory();
+
+private:
+    QTemporaryDir m_tmp;
+    QByteArray m_originalUser;
+};
+
+void ServerAccessTest::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    // Every temporary file of the page goes here, so that leftovers show.
+    qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+    m_originalUser = cupsUser();
+    QVERIFY(TestScheduler::port(QStringLiteral("open")) > 0);
+}
+
+void ServerAccessTest::init()
+{
+    TestScheduler::use(QStringLiteral("open"));
+}
+
+void ServerAccessTest::cleanup()
+{
+    QCOMPARE(QDir(m_tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    QCOMPARE(QByteArray(cupsUser()), m_originalUser);
+    QVERIFY(TestScheduler::isRunning(QStringLiteral("open")));
+}
+
+void ServerAccessTest::loadFillsThePage()
+{
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"),
+                                         serverText("LogLevel debug\nMaxJobs 700\nServerName printhost\nKeepAlive Off\n"
+                                                    "SSLOptions DenyTLS1.0\nMaxLogSize 2m\n"
+                                                    "<Location /admin>\n  Order allow,deny\n</Location>\n"
+                                                    "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+                                                    "<Policy strict>\n  <Limit All>\n    Require user @SYSTEM\n  </Limit>\n</Policy>\n"
+                                                    "DefaultPolicy strict\n")));
+    CupsConfigurationModule page;
+    page.access();
+
+    QCOMPARE(messageCount(page), 0);
+    QVERIFY(page.isLoaded());
+    QVERIFY(widget<QTabWidget>(page, "tabWidget")->isEnabled());
+    QCOMPARE(widget<QComboBox>(page, "cbLogLevel")->currentData().toString(), QStringLiteral("debug"));
+    QCOMPARE(widget<QSpinBox>(page, "sbMaxJobs")->value(), 700);
+    QCOMPARE(widget<QLineEdit>(page, "eServerName")->text(), QStringLiteral("printhost"));
+    QVERIFY(!widget<QCheckBox>(page, "chbKeepAlive")->isChecked());
+    QCOMPARE(widget<QSpinBox>(page, "sbMaxLogSize")->value(), 2);
+    QCOMPARE(widget<QComboBox>(page, "cbMaxLogSize")->currentData().toString(), QStringLiteral("m"));
+    QCOMPARE(widget<QListWidget>(page, "lwSslOtions")->item(4)->checkState(), Qt::Checked);
+
+    const auto listen = widget<AddEditDelTreeWidget>(page, "twListen");
+    QCOMPARE(listen->topLevelItemCount(), 1);
+    QCOMPARE(listen->topLevelItem(0)->text(0), QString::fromLatin1(TestScheduler::address(QStringLiteral("open"))));
+    QCOMPARE(widget<AddEditDelTreeWidget>(page, "twLocation")->topLevelItemCount(), 2);
+    QCOMPARE(widget<AddEditDelTreeWidget>(page, "twLocation")->topLevelItem(1)->text(0), QStringLiteral("/admin"));
+    QCOMPARE(widget<AddEditDelTreeWidget>(page, "twPolicy")->topLevelItemCount(), 2);
+    QCOMPARE(widget<QComboBox>(page, "cbDefaultPolicy")->currentText(), QStringLiteral("strict"));
+    QVERIFY(widget<QCheckBox>(page, "chbRemoteAnyCheckBox")->isChecked() == false);
+
+    // A second load does not pile up rows.
+    page.access();
+    QCOMPARE(listen->topLevelItemCount(), 1);
+    QCOMPARE(widget<QComboBox>(page, "cbDefaultPolicy")->count(), 2);
+}
+
+void ServerAccessTest::storeWithoutEdits()
+{
+    const QByteArray original = serverText(
+        "KeepAlive On\nMaxJobs 500\nLogLevel warn\nJobKillDelay 300\nPageLogFormat\n"
+        "# keep me\nErrorLog syslog\n<Policy default>\n  JobPrivateAccess default\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), original));
+    CupsConfigurationModule page;
+    page.access();
+    QCOMPARE(messageCount(page), 0);
+    QSignalSpy changed(&page, qOverload<bool>(&KCModule::changed));
+
+    const QByteArray expected = page.getOptions(true).toData();
+    page.change();
+    QCOMPARE(messageCount(page), 0);
+    QVERIFY(changed.isEmpty());
+    QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), expected);
+
+    // Defaults are dropped, everything else is kept in place.
+    QCOMPARE(QString::fromLatin1(expected).split(QLatin1Char('\n')),
+             QString::fromLatin1(serverText("PageLogFormat \n# keep me\nErrorLog syslog\n"
+                        "<Policy default>\n  JobPrivateAccess default\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+                                        "MaxLogSize 1m\n"))
+                 .split(QLatin1Char('\n')));
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+}
+
+void ServerAccessTest::editsArrive()
+{
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"),
+                                         serverText("MaxJobs 700\n<Location /admin>\n  Order allow,deny\n</Location>\n"
+                                                    "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")));
+    CupsConfigurationModule page;
+    page.access();
+
+    widget<QSpinBox>(page, "sbMaxJobs")->setValue(800);
+    widget<QCheckBox>(page, "chbKeepAlive")->setChecked(false);
+    auto logLevel = widget<QComboBox>(page, "cbLogLevel");
+    logLevel->setCurrentIndex(logLevel->findData(QStringLiteral("error")));
+    widget<QLineEdit>(page, "eServerName")->setText(QStringLiteral("printhost"));
+    widget<QListWidget>(page, "lwSslOtions")->item(11)->setCheckState(Qt::Checked);
+    auto units = widget<QComboBox>(page, "cbLimitRequestBody");
+    units->setCurrentIndex(1);
+    widget<QSpinBox>(page, "sbLimitRequestBody")->setValue(512);
+    auto locations = widget<AddEditDelTreeWidget>(page, "twLocation");
+    locations->setCurrentItem(locations->topLevelItem(1));
+    locations->actions().at(2)->trigger();
+
+    page.change();
+    QCOMPARE(messageCount(page), 0);
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+    const QByteArray stored = TestScheduler::serverFile(QStringLiteral("open"));
+    for (const QByteArray &line : {QByteArray("\nMaxJobs 800\n"),
+                                   QByteArray("\nKeepAlive No\n"),
+                                   QByteArray("\nLogLevel error\n"),
+                                   QByteArray("\nServerName printhost\n"),
+                                   QByteArray("\nSSLOptions MinTLS1.2\n"),
+                                   QByteArray("\nLimitRequestBody 512k\n")}) {
+        QVERIFY2(stored.contains(line), stored.constData());
+    }
+    QVERIFY(!stored.contains("/admin"));
+
+    // The scheduler took the file: a fresh page sees the new values.
+    CupsConfigurationModule again;
+    again.access();
+    QCOMPARE(messageCount(again), 0);
+    QCOMPARE(widget<QSpinBox>(again, "sbMaxJobs")->value(), 800);
+}
+
+void ServerAccessTest::storeNeedsALoad()
+{
+    const QByteArray before = TestScheduler::serverFile(QStringLiteral("open"));
+    CupsConfigurationModule page;
+    QSignalSpy changed(&page, qOverload<bool>(&KCModule::changed));
+    page.change();
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList{QStringLiteral("The configuration has not been loaded from the server; nothing was stored.")});
+    QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), before);
+    QVERIFY(!changed.isEmpty());
+
+    // Nor after a failed load.
+    cupsSetServer("127.0.0.1:1");
+    page.access();
+    page.change();
+    QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), before);
+}
+
+void ServerAccessTest::fetchFailures_data()
+{
+    QTest::addColumn<QByteArray>("server");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("nothing listening") << QByteArray("127.0.0.1:1") << QByteArray() << QStringLiteral("CUPS error: ") << QString();
+    QTest::newRow("empty file") << QByteArray() << QByteArray("\n\n") << QStringLiteral("The configuration file on the server is empty.") << QString();
+    QTest::newRow("invalid lines") << QByteArray() << serverText("<Location /x\nMaxJobs 900\n") << QString() << QStringLiteral("Invalid lines:\n<Location /x");
+}
+
+void ServerAccessTest::fetchFailures()
+{
+    QFETCH(QByteArray, server);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, error);
+    QFETCH(QString, warning);
+
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("MaxJobs 700\n")));
+    CupsConfigurationModule page;
+    page.access();
+    QCOMPARE(widget<QSpinBox>(page, "sbMaxJobs")->value(), 700);
+
+    if (!server.isEmpty()) {
+        cupsSetServer(server.constData());
+    }
+    if (!file.isEmpty()) {
+        QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), file));
+    }
+    page.access();
+
+    const QStringList errors = messages(page, KMessageWidget::Error);
+    if (error.isEmpty()) {
+        QVERIFY(errors.isEmpty());
+        QVERIFY(widget<QTabWidget>(page, "tabWidget")->isEnabled());
+        QCOMPARE(widget<QSpinBox>(page, "sbMaxJobs")->value(), 900);
+    } else {
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(error), qPrintable(errors.first()));
+        QVERIFY(errors.first().size() > error.size() || !error.endsWith(QLatin1Char(' ')));
+        QVERIFY(!widget<QTabWidget>(page, "tabWidget")->isEnabled());
+        // The earlier values stay, and so does the tree a store would start from.
+        QCOMPARE(widget<QSpinBox>(page, "sbMaxJobs")->value(), 700);
+        QVERIFY(page.getOptions(true).toData().contains("MaxJobs 700"));
+    }
+    QCOMPARE(messages(page, KMessageWidget::Warning), warning.isEmpty() ? QStringList() : QStringList{warning});
+}
+
+void ServerAccessTest::silentServer()
+{
+    Responder silent{QByteArray()};
+    cupsSetServer(silent.address().constData());
+    CupsConfigurationModule page;
+    QElapsedTimer timer;
+    timer.start();
+    page.access();
+    qInfo() << "a silent server took" << timer.elapsed() << "ms";
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList{QStringLiteral("CUPS error: The server did not answer in time.")});
+    QVERIFY(!widget<QTabWidget>(page, "tabWidget")->isEnabled());
+}
+
+void ServerAccessTest::putAnsweredWith200()
+{
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("MaxJobs 700\n")));
+    CupsConfigurationModule page;
+    page.access();
+    QVERIFY(page.isLoaded());
+
+    Responder wrong("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    cupsSetServer(wrong.address().constData());
+    QSignalSpy changed(&page, qOverload<bool>(&KCModule::changed));
+    page.change();
+    QVERIFY(wrong.request().startsWith("PUT /admin/conf/cupsd.conf"));
+    const QStringList errors = messages(page, KMessageWidget::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors.first().startsWith(QStringLiteral("CUPS error: ")));
+    QVERIFY(!changed.isEmpty());
+}
+
+void ServerAccessTest::unwritableTemporaryDirectory()
+{
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("MaxJobs 700\n")));
+    CupsConfigurationModule page;
+    page.access();
+    QVERIFY(page.isLoaded());
+
+    // Root may write anywhere; a temporary directory that is a file fails for everyone.
+    const QString notADirectory = m_tmp.filePath(QStringLiteral("file"));
+    QFile blocker(notADirectory);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("TMPDIR", QFile::encodeName(notADirectory));
+    page.change();
+    QStringList errors = messages(page, KMessageWidget::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(QStringLiteral("Unable to create temporary file. Error: ")), qPrintable(errors.first()));
+    QVERIFY(widget<QTabWidget>(page, "tabWidget")->isEnabled());
+
+    page.access();
+    qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+    QFile::remove(notADirectory);
+    errors = messages(page, KMessageWidget::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(QStringLiteral("Unable to create temporary file. Error: ")), qPrintable(errors.first()));
+    QVERIFY(!widget<QTabWidget>(page, "tabWidget")->isEnabled());
+}
+
+QTEST_MAIN(ServerAccessTest)
+
+#include "serveraccesstest.moc"

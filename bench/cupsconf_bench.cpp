@@ -1,13 +1,22 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-// Throughput of the cupsd.conf reader and writer on generated files of 10 k and 100 k lines.
+// Throughput of the cupsd.conf reader and writer on generated files of 10 k and 100 k lines,
+// and the settings page's show-and-store time for a server with many locations and policies.
 // Prints one line per measured subject; each figure is the median of several runs.
+//   cupsconf-bench [--server HOST:PORT --file CUPSD.CONF]
+// With --server, also compares the page's fetch-and-show of the server's file with a bare
+// cupsGetFile of the same file (the server must serve it without a password).
 
 #include "confignode.h"
+#include "cups_configuration_module.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryFile>
+
+#include <cups/cups.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -78,10 +87,59 @@ CodecFigures measureCodec(int lines, int runs)
     }
     return {readMs, writeMs, text.size()};
 }
+
+// A server with `locations` Location blocks and `policies` Policy blocks among the usual lines.
+QByteArray generateServer(int locations, int policies)
+{
+    QByteArray text = "LogLevel warn\nMaxLogSize 1m\nListen localhost:631\nListen /run/cups/cups.sock\nBrowsing Yes\nWebInterface Yes\n";
+    for (int i = 0; i < locations; ++i) {
+        text += "# queue " + QByteArray::number(i) + "\n<Location /printers/q" + QByteArray::number(i)
+            + ">\n  Order allow,deny\n  Allow from 10.0.0.0/8\n  <Limit PUT>\n    Require user @SYSTEM\n  </Limit>\n</Location>\n";
+    }
+    for (int i = 0; i < policies; ++i) {
+        text += "<Policy p" + QByteArray::number(i)
+            + ">\n  JobPrivateAccess default\n  <Limit Create-Job Print-Job Print-URI Validate-Job>\n    Order deny,allow\n  </Limit>\n"
+              "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+    }
+    return text + "DefaultPolicy p0\n";
+}
+
+double measurePage(const ConfigNode &root, int runs)
+{
+    CupsConfigurationModule page;
+    return medianMs(runs, [&] {
+        page.setOptions(root);
+        const ConfigNode stored = page.getOptions(true);
+        if (stored.childNodes().size() < root.childNodes().size() / 2) {
+            std::fprintf(stderr, "the stored tree is too small\n");
+        }
+    });
+}
+
+void measureFetch(const QByteArray &server)
+{
+    cupsSetServer(server.constData());
+    CupsConfigurationModule page;
+    const double pageMs = medianMs(15, [&] {
+        page.access();
+    });
+    const double bareMs = medianMs(15, [&] {
+        http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
+        QTemporaryFile file;
+        file.open();
+        file.close();
+        cupsGetFile(http, "/admin/conf/cupsd.conf", QFile::encodeName(file.fileName()).constData());
+        httpClose(http);
+    });
+    std::printf("fetch: page_ms=%.2f bare_ms=%.2f ratio=%.2f%s\n", pageMs, bareMs, pageMs / bareMs, page.isLoaded() ? "" : " (the page did not load)");
+}
 }
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
 
     const CodecFigures small = measureCodec(10000, 11);
@@ -91,5 +149,15 @@ int main(int argc, char **argv)
                 mb / (large.readMs / 1000.0),
                 mb / (large.writeMs / 1000.0),
                 (large.readMs + large.writeMs) / (small.readMs + small.writeMs));
+
+    const double pageSmall = measurePage(ConfigNode::fromData(generateServer(300, 20)), 9);
+    const double pageLarge = measurePage(ConfigNode::fromData(generateServer(3000, 200)), 5);
+    std::printf("page: ms_1x=%.1f ms_10x=%.1f growth_10x=%.1f\n", pageSmall, pageLarge, pageLarge / pageSmall);
+
+    const QStringList args = app.arguments();
+    const int server = args.indexOf(QStringLiteral("--server"));
+    if (server > 0 && server + 1 < args.size()) {
+        measureFetch(args.at(server + 1).toLocal8Bit());
+    }
     return 0;
 }

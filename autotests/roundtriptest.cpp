@@ -1,0 +1,182 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// Loads every real cupsd.conf of the corpus into a page and stores it, through the
+// round-trip tool, and checks that nothing the page does not show is lost and that the
+// scheduler still accepts the result.
+
+#include "confignode.h"
+#include "cups_configuration_module.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+void collectComments(const ConfigNode &node, QStringList &comments)
+{
+    for (const ConfigNode &child : node.childNodes()) {
+        if (!child.comment().isEmpty()) {
+            comments << child.comment();
+        }
+        collectComments(child, comments);
+    }
+}
+
+QString describe(const ConfigNode &node)
+{
+    ConfigNode copy = node;
+    copy.setComment(QString());
+    QString text = copy.name() + QLatin1Char(' ') + copy.value();
+    for (const ConfigNode &child : copy.childNodes()) {
+        text += QLatin1Char('\n') + describe(child);
+    }
+    return text;
+}
+
+// The directives whose lines the page writes itself.
+QSet<QString> pageKeys()
+{
+    QSet<QString> keys{QStringLiteral("listen"),
+                       QStringLiteral("port"),
+                       QStringLiteral("ssllisten"),
+                       QStringLiteral("sslport"),
+                       QStringLiteral("limitrequestbody"),
+                       QStringLiteral("maxlogsize"),
+                       QStringLiteral("browselocalprotocols"),
+                       QStringLiteral("ssloptions")};
+    CupsConfigurationModule page;
+    const auto widgets = page.findChildren<QWidget *>();
+    for (const QWidget *widget : widgets) {
+        if (widget->property("defaultValue").isValid()) {
+            keys.insert(widget->property("name").toString().toLower());
+        }
+    }
+    return keys;
+}
+
+// cupsd's own check; its files are the null device, so only cupsd.conf is checked.
+bool schedulerAccepts(const QString &file, QString *output = nullptr)
+{
+    QProcess cupsd;
+    cupsd.setProcessChannelMode(QProcess::MergedChannels);
+    cupsd.start(QStringLiteral("/usr/sbin/cupsd"), {QStringLiteral("-t"), QStringLiteral("-c"), file, QStringLiteral("-s"), QStringLiteral("/dev/null")});
+    if (!cupsd.waitForFinished(20000)) {
+        return false;
+    }
+    if (output) {
+        *output = QString::fromLocal8Bit(cupsd.readAll());
+    }
+    return cupsd.exitStatus() == QProcess::NormalExit && cupsd.exitCode() == 0;
+}
+}
+
+class RoundTripTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pageMode_data();
+    void pageMode();
+    void codecMode();
+    void badArguments();
+};
+
+void RoundTripTest::pageMode_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir dir(QStringLiteral(CORPUS_DIR));
+    const QStringList files = dir.entryList({QStringLiteral("*.conf")}, QDir::Files, QDir::Name);
+    for (const QString &file : files) {
+        QTest::newRow(qPrintable(file)) << dir.filePath(file);
+    }
+}
+
+void RoundTripTest::pageMode()
+{
+    QFETCH(QString, path);
+    QTemporaryDir dir;
+    // cupsd reads its configuration as its own user would; keep the copy readable.
+    const QString out = dir.filePath(QStringLiteral("cupsd.conf"));
+    QProcess tool;
+    tool.start(QStringLiteral(ROUNDTRIP_PATH), {path, out});
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 0);
+
+    const ConfigNode in = ConfigNode::fromFile(path);
+    const ConfigNode stored = ConfigNode::fromFile(out);
+    QVERIFY(!stored.isEmpty());
+
+    QStringList inComments;
+    QStringList outComments;
+    collectComments(in, inComments);
+    collectComments(stored, outComments);
+    for (const QString &comment : qAsConst(inComments)) {
+        QVERIFY2(outComments.removeOne(comment), qPrintable(comment));
+    }
+
+    const QSet<QString> bound = pageKeys();
+    QStringList kept;
+    for (const ConfigNode &node : stored.childNodes()) {
+        kept << describe(node);
+    }
+    for (const ConfigNode &node : in.childNodes()) {
+        if (node.name().isEmpty() || bound.contains(node.name().toLower())) {
+            continue;
+        }
+        QVERIFY2(kept.removeOne(describe(node)), qPrintable(describe(node)));
+    }
+
+    QString output;
+    if (schedulerAccepts(path)) {
+        QVERIFY2(schedulerAccepts(out, &output), qPrintable(output));
+    }
+}
+
+void RoundTripTest::codecMode()
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.conf"));
+    const QString out = dir.filePath(QStringLiteral("out.conf"));
+    QFile file(in);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("LogLevel warn # why\n<Location /x\nMaxJobs 5\n");
+    file.close();
+
+    QProcess tool;
+    tool.start(QStringLiteral(ROUNDTRIP_PATH), {QStringLiteral("--codec"), in, out});
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 0);
+    QVERIFY(tool.readAllStandardError().contains("Invalid lines:\n<Location /x"));
+    QFile written(out);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("# why\nLogLevel warn\nMaxJobs 5\n"));
+}
+
+void RoundTripTest::badArguments()
+{
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("empty.conf"));
+    QFile file(empty);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const QList<QStringList> calls{{QStringLiteral("--codec"), empty, dir.filePath(QStringLiteral("out"))},
+                                   {empty, dir.filePath(QStringLiteral("out"))},
+                                   {QStringLiteral("--codec"), dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("out"))},
+                                   {QStringLiteral("--codec"), QStringLiteral(CORPUS_DIR "/044-freegeek-one-line.conf"), dir.filePath(QStringLiteral("no/such/dir"))},
+                                   {QStringLiteral("--bogus")}};
+    for (const QStringList &arguments : calls) {
+        QProcess tool;
+        tool.start(QStringLiteral(ROUNDTRIP_PATH), arguments);
+        QVERIFY(tool.waitForFinished(30000));
+        QVERIFY2(tool.exitCode() != 0, qPrintable(arguments.join(QLatin1Char(' '))));
+    }
+}
+
+QTEST_MAIN(RoundTripTest)
+
+#include "roundtriptest.moc"

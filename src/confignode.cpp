@@ -331,6 +331,35 @@ void ConfigNode::removeChildNodes(const QString &name)
     updateChildNodes(name, QVariantList());
 }
 
+void ConfigNode::replaceChildNodes(const QStringList &names, const QList<ConfigNode> &nodes)
+{
+    int next = 0;
+    int insertAt = -1;
+    for (int i = 0; i < m_children.size();) {
+        if (!names.contains(m_children.at(i).m_name)) {
+            ++i;
+        } else if (next < nodes.size()) {
+            m_children[i] = nodes.at(next++);
+            insertAt = ++i;
+        } else {
+            m_children.removeAt(i);
+            insertAt = i;
+        }
+    }
+    if (insertAt < 0) {
+        insertAt = m_children.size();
+        for (int i = 0; i < m_children.size(); ++i) {
+            if (m_children.at(i).isBlock()) {
+                insertAt = i;
+                break;
+            }
+        }
+    }
+    for (; next < nodes.size(); ++next) {
+        m_children.insert(insertAt++, nodes.at(next));
+    }
+}
+
 ConfigNode ConfigNode::fromData(const QByteArray &data)
 {
     s_lastError.clear();

@@ -58,6 +58,14 @@ public:
     void setChildNode(const QString &name, const QVariant &value);
     void updateChildNodes(const QString &name, const QVariantList &nodes);
     void removeChildNodes(const QString &name);
+    /**
+     * Gives the children named exactly one of `names` the given nodes in order, removes
+     * surplus ones and inserts the remaining nodes after the last of them; when there is
+     * none, before the first block child (a directive reads best before nested blocks), or
+     * at the end. Every other child keeps its place. Editors use it to write back one kind of
+     * directive without moving what they do not show.
+     */
+    void replaceChildNodes(const QStringList &names, const QList<ConfigNode> &nodes);
 
     static ConfigNode fromData(const QByteArray &data);
     static ConfigNode fromFile(const QString &fileName);

@@ -7,6 +7,8 @@
 #include "common.h"
 #include "kcm_cups_debug.h"
 #include "listendialog.h"
+#include "locationdialog.h"
+#include "policydialog.h"
 #include "ui_cups_configuration_module.h"
 
 #include <qzl.h>
@@ -16,6 +18,8 @@
 #include <QMessageBox>
 #include <QRegularExpressionValidator>
 #include <QTemporaryFile>
+
+#include <algorithm>
 
 #include <cups/cups.h>
 
@@ -944,22 +948,97 @@ void CupsConfigurationModule::editListenItem(QTreeWidgetItem *item)
     markAsChanged();
 }
 
+namespace
+{
+// The first row other than `except` whose text is `text`, compared exactly.
+bool hasRow(const QTreeWidget *list, const QString &text, const QTreeWidgetItem *except = nullptr)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = list->topLevelItem(i);
+        if (item != except && item->text(0) == text) {
+            return true;
+        }
+    }
+    return false;
+}
+}
+
 void CupsConfigurationModule::addLocationItem()
 {
+    LocationDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    const QVariant data = dialog.data();
+    const ConfigNode node(data);
+    if (hasRow(ui->twLocation, node.value())) {
+        QMessageBox::critical(this, i18n("Error"), i18n("Location already exists"), QMessageBox::Ok);
+        return;
+    }
+    auto item = new QTreeWidgetItem(ui->twLocation, {node.value()});
+    item->setData(0, Qt::UserRole, data);
+    ui->chbRemoteAnyCheckBox->setChecked(isRemoteAnyAllowed());
+    markAsChanged();
 }
 
 void CupsConfigurationModule::editLocationItem(QTreeWidgetItem *item)
 {
-    Q_UNUSED(item)
+    LocationDialog dialog(this);
+    dialog.setData(item->data(0, Qt::UserRole));
+    qCDebug(KCM_CUPS).noquote() << "read" << ConfigNode(item->data(0, Qt::UserRole)).dump();
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    const ConfigNode node(dialog.data());
+    if (hasRow(ui->twLocation, node.value(), item)) {
+        QMessageBox::critical(this, i18n("Error"), i18n("Location already exists"), QMessageBox::Ok);
+        return;
+    }
+    qCDebug(KCM_CUPS).noquote() << "written" << node.dump();
+    item->setText(0, node.value());
+    item->setData(0, Qt::UserRole, node.toVariant());
+    ui->chbRemoteAnyCheckBox->setChecked(isRemoteAnyAllowed());
+    markAsChanged();
 }
 
 void CupsConfigurationModule::addPolicyItem()
 {
+    PolicyDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    const QVariant data = dialog.data();
+    const ConfigNode node(data);
+    if (hasRow(ui->twPolicy, node.value())) {
+        QMessageBox::critical(this, i18n("Error"), i18n("Policy already exists"), QMessageBox::Ok);
+        return;
+    }
+    auto item = new QTreeWidgetItem(ui->twPolicy, {node.value()});
+    item->setData(0, Qt::UserRole, data);
+    ui->cbDefaultPolicy->addItem(node.value(), node.value());
+    markAsChanged();
 }
 
 void CupsConfigurationModule::editPolicyItem(QTreeWidgetItem *item)
 {
-    Q_UNUSED(item)
+    PolicyDialog dialog(this);
+    dialog.setData(item->data(0, Qt::UserRole));
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    const ConfigNode node(dialog.data());
+    if (hasRow(ui->twPolicy, node.value(), item)) {
+        QMessageBox::critical(this, i18n("Error"), i18n("Policy already exists"), QMessageBox::Ok);
+        return;
+    }
+    const int index = ui->cbDefaultPolicy->findText(item->text(0), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) {
+        ui->cbDefaultPolicy->setItemText(index, node.value());
+        ui->cbDefaultPolicy->setItemData(index, node.value());
+    }
+    item->setText(0, node.value());
+    item->setData(0, Qt::UserRole, node.toVariant());
+    markAsChanged();
 }
 
 void CupsConfigurationModule::preDeletePolicyItem(QTreeWidgetItem *item)
@@ -973,7 +1052,45 @@ void CupsConfigurationModule::preDeletePolicyItem(QTreeWidgetItem *item)
 
 void CupsConfigurationModule::onChbRemoteAnyCheckBoxClicked(bool checked)
 {
-    Q_UNUSED(checked)
+    QTreeWidgetItem *item = nullptr;
+    for (int i = 0; i < ui->twLocation->topLevelItemCount() && !item; ++i) {
+        QTreeWidgetItem *candidate = ui->twLocation->topLevelItem(i);
+        if (ConfigNode(candidate->data(0, Qt::UserRole)).value().toLower() == QLatin1String("/")) {
+            item = candidate;
+        }
+    }
+    ConfigNode location;
+    if (item) {
+        location = ConfigNode(item->data(0, Qt::UserRole));
+    } else {
+        item = new QTreeWidgetItem(ui->twLocation, {QStringLiteral("/")});
+        location = ConfigNode(QStringLiteral("Location"), QStringLiteral("/"), false);
+        location.addChildNode(ConfigNode(QStringLiteral("Order"), QStringLiteral("allow,deny"), false));
+    }
+
+    // Only the "Allow all" line is the check box's; the rest of the location is the
+    // administrator's and stays.
+    QList<ConfigNode> &children = location.childNodes();
+    const auto isAllowAll = [](const ConfigNode &node) {
+        return node.name().toLower() == QLatin1String("allow") && node.value().toLower() == QLatin1String("all");
+    };
+    const bool present = std::any_of(children.cbegin(), children.cend(), isAllowAll);
+    if (checked && !present) {
+        // After the existing rules, so that it is read as the last word.
+        QList<ConfigNode> allows;
+        for (const ConfigNode &child : qAsConst(children)) {
+            if (child.name() == QLatin1String("Allow") || child.name() == QLatin1String("Deny")) {
+                allows << child;
+            }
+        }
+        allows << ConfigNode(QStringLiteral("Allow"), QStringLiteral("all"), false);
+        location.replaceChildNodes({QStringLiteral("Allow"), QStringLiteral("Deny")}, allows);
+    } else if (!checked) {
+        children.erase(std::remove_if(children.begin(), children.end(), isAllowAll), children.end());
+    }
+    location.setBlock(true);
+    item->setData(0, Qt::UserRole, location.toVariant());
+    markAsChanged();
 }
 
 void CupsConfigurationModule::onLwSslOtionsItemChanged(QListWidgetItem *item)

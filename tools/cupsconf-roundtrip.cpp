@@ -4,12 +4,22 @@
 // Reads a cupsd.conf and writes what this project would make of it.
 //   --codec IN OUT           the reader and writer alone
 //   IN OUT                   what storing from the settings page uploads after loading IN
+//   --accept-dialogs IN OUT  the same, after opening every location and policy, and every
+//                            limit inside them, in its dialog and pressing OK unchanged
 
 #include "confignode.h"
+#include "addeditdeltreewidget.h"
 #include "cups_configuration_module.h"
+#include "limitdialog.h"
+#include "locationdialog.h"
+#include "policydialog.h"
 
 #include <QApplication>
 #include <QStringList>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
 
 #include <cstdio>
 
@@ -17,7 +27,7 @@ namespace
 {
 int usage()
 {
-    std::fprintf(stderr, "usage: cupsconf-roundtrip [--codec] IN OUT\n");
+    std::fprintf(stderr, "usage: cupsconf-roundtrip [--codec | --accept-dialogs] IN OUT\n");
     return 2;
 }
 
@@ -55,8 +65,51 @@ int codecRoundTrip(const QString &in, const QString &out)
     return read(in, root) ? write(root, out) : 1;
 }
 
+// Runs `action` on the next modal dialog of type T once it shows.
+template<typename T>
+void whenShown(const std::function<void(T *)> &action)
+{
+    auto timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action]() {
+        if (auto dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->deleteLater();
+            timer->stop();
+            action(dialog);
+        }
+    });
+    timer->start(1);
+}
+
+// Inside an open location or policy dialog: every limit row through its dialog, then OK.
+template<typename T>
+void acceptWithLimits(T *dialog)
+{
+    auto limits = dialog->template findChild<AddEditDelTreeWidget *>(QStringLiteral("twLimits"));
+    for (int i = 0; limits && i < limits->topLevelItemCount(); ++i) {
+        whenShown<LimitDialog>([](LimitDialog *limit) {
+            limit->accept();
+        });
+        QMetaObject::invokeMethod(dialog, "editLimitItem", Q_ARG(QTreeWidgetItem *, limits->topLevelItem(i)));
+    }
+    dialog->accept();
+}
+
+void acceptEveryDialog(CupsConfigurationModule &page)
+{
+    auto locations = page.findChild<QTreeWidget *>(QStringLiteral("twLocation"));
+    for (int i = 0; i < locations->topLevelItemCount(); ++i) {
+        whenShown<LocationDialog>(acceptWithLimits<LocationDialog>);
+        page.editLocationItem(locations->topLevelItem(i));
+    }
+    auto policies = page.findChild<QTreeWidget *>(QStringLiteral("twPolicy"));
+    for (int i = 0; i < policies->topLevelItemCount(); ++i) {
+        whenShown<PolicyDialog>(acceptWithLimits<PolicyDialog>);
+        page.editPolicyItem(policies->topLevelItem(i));
+    }
+}
+
 // The same steps as a fetch and a store of the page, without the server.
-int pageRoundTrip(const QString &in, const QString &out)
+int pageRoundTrip(const QString &in, const QString &out, bool acceptDialogs)
 {
     ConfigNode root;
     if (!read(in, root)) {
@@ -64,9 +117,14 @@ int pageRoundTrip(const QString &in, const QString &out)
     }
     CupsConfigurationModule page;
     page.setOptions(root);
+    if (acceptDialogs) {
+        acceptEveryDialog(page);
+    }
     return write(page.getOptions(true), out);
 }
 }
+
+Q_DECLARE_METATYPE(QTreeWidgetItem *)
 
 int main(int argc, char **argv)
 {
@@ -79,8 +137,11 @@ int main(int argc, char **argv)
     if (args.size() == 3 && args.first() == QLatin1String("--codec")) {
         return codecRoundTrip(args.at(1), args.at(2));
     }
+    if (args.size() == 3 && args.first() == QLatin1String("--accept-dialogs")) {
+        return pageRoundTrip(args.at(1), args.at(2), true);
+    }
     if (args.size() == 2 && !args.first().startsWith(QLatin1String("--"))) {
-        return pageRoundTrip(args.at(0), args.at(1));
+        return pageRoundTrip(args.at(0), args.at(1), false);
     }
     return usage();
 }

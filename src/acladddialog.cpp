@@ -1,0 +1,86 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "acladddialog.h"
+
+#include <KLocalizedString>
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace
+{
+const QRegularExpression &singleWordPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("[^\\s#]*"));
+    return pattern;
+}
+}
+
+AclAddDialog::AclAddDialog(QWidget *parent)
+    : QDialog(parent)
+    , m_action(new QComboBox(this))
+    , m_resource(new QLineEdit(this))
+{
+    setWindowTitle(i18n("ACL rule"));
+    m_action->addItem(i18n("Allow"), QStringLiteral("Allow"));
+    m_action->addItem(i18n("Deny"), QStringLiteral("Deny"));
+    m_resource->setValidator(new QRegularExpressionValidator(singleWordPattern(), m_resource));
+
+    auto form = new QFormLayout;
+    form->addRow(i18n("Action:"), m_action);
+    form->addRow(i18n("Enter resource string:"), m_resource);
+
+    auto line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+
+    auto buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &AclAddDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(line);
+    layout->addWidget(buttons);
+}
+
+void AclAddDialog::setResource(const QString &resource)
+{
+    m_resource->setText(resource);
+}
+
+QString AclAddDialog::resource() const
+{
+    return m_resource->text();
+}
+
+bool AclAddDialog::setAction(const QVariant &keyword)
+{
+    const int index = m_action->findData(keyword, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        return false;
+    }
+    m_action->setCurrentIndex(index);
+    return true;
+}
+
+QVariant AclAddDialog::action() const
+{
+    return m_action->currentData();
+}
+
+QString AclAddDialog::actionText() const
+{
+    return m_action->currentText();
+}
+
+void AclAddDialog::accept()
+{
+    QDialog::accept();
+}

@@ -1,0 +1,36 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+
+/** Asks for one Require rule: a user, a group, or any valid user. */
+class AclRequireDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AclRequireDialog(QWidget *parent = nullptr);
+
+    bool setType(const QVariant &keyword);
+    QVariant type() const;
+    QString typeText() const;
+    bool setName(const QVariant &name);
+    /**
+     * Adds a name this machine does not list (the server is often another machine) and
+     * selects it, so that editing a rule never silently names someone else.
+     */
+    void addUnlistedName(const QString &name);
+    QVariant name() const;
+    QString nameText() const;
+
+private Q_SLOTS:
+    void onCurrentTypeChanged(int index);
+
+private:
+    QComboBox *m_type;
+    QComboBox *m_name;
+};

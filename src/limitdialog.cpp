@@ -1,0 +1,181 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "limitdialog.h"
+
+#include "aclwidget.h"
+#include "kcm_cups_debug.h"
+#include "ui_limitdialog.h"
+
+#include <KLocalizedString>
+
+#include <QCheckBox>
+#include <QMap>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+QMap<QString, QString> operationTable()
+{
+    return {
+        {QStringLiteral("All"), i18n("All operations - used as the default limit for operations that are not listed")},
+        {QStringLiteral("CUPS-Accept-Jobs"), i18n("Sets the printer-is-accepting-jobs value for a printer to true")},
+        {QStringLiteral("CUPS-Add-Modify-Class"), i18n("Adds or modifies a class")},
+        {QStringLiteral("CUPS-Add-Modify-Printer"), i18n("Adds or modifies a printer")},
+        {QStringLiteral("CUPS-Authenticate-Job"), i18n("Authenticates a job for printing")},
+        {QStringLiteral("CUPS-Delete-Class"), i18n("Deletes a class")},
+        {QStringLiteral("CUPS-Delete-Printer"), i18n("Deletes a printer")},
+        {QStringLiteral("CUPS-Get-Classes"), i18n("Gets a list of classes")},
+        {QStringLiteral("CUPS-Get-Default"), i18n("Gets the (network/server) default printer or class")},
+        {QStringLiteral("CUPS-Get-Devices"), i18n("Gets a list of available devices")},
+        {QStringLiteral("CUPS-Get-PPDs"), i18n("Gets a list of available manufacturers or drivers")},
+        {QStringLiteral("CUPS-Get-Printers"), i18n("Gets a list of printers and/or classes")},
+        {QStringLiteral("CUPS-Move-Job"), i18n("Moves a job to a new destination")},
+        {QStringLiteral("CUPS-Reject-Jobs"), i18n("Sets the printer-is-accepting-jobs value for a printer to false")},
+        {QStringLiteral("CUPS-Set-Default"), i18n("Sets the network/server default printer or class")},
+        {QStringLiteral("Cancel-Job"), i18n("Cancel a job")},
+        {QStringLiteral("Cancel-Subscription"), i18n("Cancel a subscription")},
+        {QStringLiteral("Create-Job"), i18n("Create a new, empty job")},
+        {QStringLiteral("Create-Job-Subscription"), i18n("Creates a notification subscription on a job")},
+        {QStringLiteral("Create-Printer-Subscription"), i18n("Creates a notification subscription on a printer")},
+        {QStringLiteral("Disable-Printer"), i18n("Sets the printer-state value for a printer to stopped")},
+        {QStringLiteral("Enable-Printer"), i18n("Sets the printer-state value for a printer to idle/processing")},
+        {QStringLiteral("Get-Job-Attributes"), i18n("Gets information about a job")},
+        {QStringLiteral("Get-Jobs"), i18n("Gets a list of jobs")},
+        {QStringLiteral("Get-Notifications"), i18n("Gets a list of events")},
+        {QStringLiteral("Get-Printer-Attributes"), i18n("Gets information about a printer or class")},
+        {QStringLiteral("Get-Subscription-Attributes"), i18n("Gets information about a notification subscription")},
+        {QStringLiteral("Get-Subscriptions"), i18n("Gets a list of notification subscriptions")},
+        {QStringLiteral("Hold-Job"), i18n("Holds a job for printing")},
+        {QStringLiteral("MAC-Mark-Document"), i18n("Marks document")},
+        {QStringLiteral("MAC-Set-Job-Attributes"), i18n("Sets job attributes before marking")},
+        {QStringLiteral("Pause-Printer"), i18n("Sets the printer-state value for a printer to stopped")},
+        {QStringLiteral("Print-Job"), i18n("Creates a job with a single file for printing")},
+        {QStringLiteral("Purge-Jobs"), i18n("Removes all jobs from a printer")},
+        {QStringLiteral("Release-Job"), i18n("Releases a previously held job for printing")},
+        {QStringLiteral("Renew-Subscription"), i18n("Renews a notification subscription")},
+        {QStringLiteral("Restart-Job"), i18n("Reprints a job")},
+        {QStringLiteral("Resume-Printer"), i18n("Sets the printer-stae value for a printer to idle/processing")},
+        {QStringLiteral("Send-Document"), i18n("Adds a file to an job created with Create-Job")},
+        {QStringLiteral("Set-Job-Attributes"), i18n("Changes job options")},
+        {QStringLiteral("Validate-Job"), i18n("Validates job options prior to printing")},
+    };
+}
+
+QMap<QString, QString> methodTable()
+{
+    return {
+        {QStringLiteral("ALL"), i18n("All methods")},
+        {QStringLiteral("GET"), i18n("Used by a client to download printer resources and to access the CUPS web interface")},
+        {QStringLiteral("HEAD"), i18n("Used by a client to get the type, size, and modification date of resources")},
+        {QStringLiteral("OPTIONS"), i18n("Used by a client to establish a secure (SSL/TLS) connection")},
+        {QStringLiteral("POST"), i18n("Used by a client to submit IPP requests and HTML forms from the CUPS web interface")},
+        {QStringLiteral("PUT"), i18n("Used by a client to upload configuration files")},
+    };
+}
+
+QTreeWidgetItem *addRow(QTreeWidget *list, const QString &name, const QString &description)
+{
+    auto item = new QTreeWidgetItem(list, {name, description});
+    item->setData(0, Qt::CheckStateRole, Qt::Unchecked);
+    item->setData(0, Qt::UserRole, name);
+    item->setData(1, Qt::ToolTipRole, description);
+    return item;
+}
+}
+
+LimitDialog::LimitDialog(bool operations, QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::LimitDialog)
+{
+    ui->setupUi(this);
+
+    auto page = new QWidget(this);
+    m_except = new QCheckBox(i18n("Except of"), page);
+    m_operations = new QTreeWidget(page);
+    m_operations->setHeaderLabels({i18n("Operation"), i18n("Description")});
+    m_operations->setRootIsDecorated(false);
+    // QMap keeps its keys in the order of their UTF-16 code units, as the list should be.
+    const QMap<QString, QString> table = operations ? operationTable() : methodTable();
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
+        addRow(m_operations, it.key(), it.value());
+    }
+    m_tableRows = table.size();
+    m_operations->resizeColumnToContents(0);
+
+    auto layout = new QVBoxLayout(page);
+    layout->addWidget(m_except);
+    layout->addWidget(m_operations);
+    ui->aclWidget->insertPage(page, i18n("Limit"), true);
+
+    // A limit that names nothing applies to nothing, and its rules would protect nothing.
+    connect(m_operations, &QTreeWidget::itemChanged, this, &LimitDialog::updateOkButton);
+    updateOkButton();
+}
+
+LimitDialog::~LimitDialog() = default;
+
+void LimitDialog::updateOkButton()
+{
+    ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(!checkedNames().isEmpty());
+}
+
+QStringList LimitDialog::checkedNames() const
+{
+    QStringList names;
+    for (int i = 0; i < m_operations->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = m_operations->topLevelItem(i);
+        if (item->checkState(0) == Qt::Checked) {
+            names << item->data(0, Qt::UserRole).toString();
+        }
+    }
+    return names;
+}
+
+void LimitDialog::setData(const QVariant &data)
+{
+    const ConfigNode node(data);
+    ui->aclWidget->setData(node.toVariant());
+    m_except->setChecked(node.name() == QLatin1String("LimitExcept"));
+
+    const QStringList words = node.value().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &word : words) {
+        bool known = false;
+        for (int i = 0; i < m_operations->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = m_operations->topLevelItem(i);
+            if (item->data(0, Qt::UserRole).toString() == word) {
+                item->setCheckState(0, Qt::Checked);
+                known = true;
+            }
+        }
+        // The scheduler knows more operations than the table; keep the name while ticked.
+        if (!known) {
+            addRow(m_operations, word, i18n("Not in the list of known names"))->setCheckState(0, Qt::Checked);
+        }
+    }
+
+    m_hasOriginal = true;
+    m_original = node;
+    m_loadedNames = checkedNames();
+    m_loadedExcept = m_except->isChecked();
+}
+
+QVariant LimitDialog::data() const
+{
+    ConfigNode node(ui->aclWidget->data());
+    const bool except = m_except->checkState() == Qt::Checked;
+    const QStringList names = checkedNames();
+    if (m_hasOriginal) {
+        // Untouched parts come back exactly as they were read.
+        node.setName(except == m_loadedExcept ? m_original.name() : (except ? QStringLiteral("LimitExcept") : QStringLiteral("Limit")));
+        node.setValue(names == m_loadedNames ? m_original.value() : names.join(QLatin1Char(' ')));
+        node.setComment(m_original.comment());
+    } else {
+        node.setName(except ? QStringLiteral("LimitExcept") : QStringLiteral("Limit"));
+        node.setValue(names.join(QLatin1Char(' ')));
+    }
+    node.setBlock(true);
+    return node.toVariant();
+}

@@ -1,0 +1,101 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "policydialog.h"
+
+#include "addeditdeltreewidget.h"
+#include "limitlist.h"
+
+#include <KLocalizedString>
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace
+{
+const QRegularExpression &singleWordPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("[^\\s#]*"));
+    return pattern;
+}
+}
+
+PolicyDialog::PolicyDialog(QWidget *parent)
+    : QDialog(parent)
+    , m_name(new QLineEdit(this))
+    , m_limits(new AddEditDelTreeWidget(this))
+{
+    setWindowTitle(i18n("Policy"));
+    resize(700, 400);
+    m_name->setValidator(new QRegularExpressionValidator(singleWordPattern(), m_name));
+    LimitList::setup(m_limits);
+    m_limits->header()->setStretchLastSection(true);
+    m_limits->header()->resizeSection(0, 550);
+
+    auto form = new QFormLayout;
+    form->addRow(i18n("Policy name:"), m_name);
+
+    auto buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    connect(buttons, &QDialogButtonBox::accepted, this, &PolicyDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_limits, &AddEditDelTreeWidget::addItemRequested, this, &PolicyDialog::addLimitItem);
+    connect(m_limits, &AddEditDelTreeWidget::editItemRequested, this, &PolicyDialog::editLimitItem);
+    connect(m_limits->model(), &QAbstractItemModel::rowsInserted, this, &PolicyDialog::check);
+    connect(m_limits->model(), &QAbstractItemModel::rowsRemoved, this, &PolicyDialog::check);
+    connect(m_name, &QLineEdit::textChanged, this, &PolicyDialog::check);
+
+    auto layout = new QVBoxLayout;
+    layout->addLayout(form);
+    layout->addWidget(m_limits);
+    layout->addWidget(buttons);
+    setLayout(layout);
+    check();
+}
+
+void PolicyDialog::check()
+{
+    m_ok->setEnabled(!m_name->text().isEmpty() && m_limits->topLevelItemCount() > 0);
+}
+
+void PolicyDialog::setData(const QVariant &data)
+{
+    const ConfigNode node(data);
+    m_original = node;
+    m_name->setText(node.value());
+    LimitList::addRows(m_limits, node);
+}
+
+QVariant PolicyDialog::data() const
+{
+    // The policy's other directives (JobPrivateAccess and the like), comments and its own
+    // comment stay where they were; only the name and the limits are the dialog's.
+    ConfigNode node = m_original;
+    node.setName(QStringLiteral("Policy"));
+    node.setValue(m_name->text());
+    node.setBlock(true);
+    LimitList::writeRows(m_limits, node);
+    return node.toVariant();
+}
+
+void PolicyDialog::accept()
+{
+    QDialog::accept();
+}
+
+void PolicyDialog::editLimitItem(QTreeWidgetItem *item)
+{
+    if (item) {
+        LimitList::edit(m_limits, item, true, this);
+    }
+}
+
+void PolicyDialog::addLimitItem()
+{
+    LimitList::edit(m_limits, nullptr, true, this);
+}

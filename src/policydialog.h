@@ -1,0 +1,39 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include "confignode.h"
+
+#include <QDialog>
+
+class AddEditDelTreeWidget;
+class QLineEdit;
+class QPushButton;
+class QTreeWidgetItem;
+
+/** Edits one Policy block: its name and its limits. OK needs a name and a limit. */
+class PolicyDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit PolicyDialog(QWidget *parent = nullptr);
+
+    void setData(const QVariant &data);
+    QVariant data() const;
+
+public Q_SLOTS:
+    void accept() override;
+
+private Q_SLOTS:
+    void editLimitItem(QTreeWidgetItem *item);
+    void addLimitItem();
+    void check();
+
+private:
+    QLineEdit *m_name;
+    AddEditDelTreeWidget *m_limits;
+    QPushButton *m_ok;
+    ConfigNode m_original;
+};

@@ -81,6 +81,8 @@ class RoundTripTest : public QObject
 private Q_SLOTS:
     void pageMode_data();
     void pageMode();
+    void dialogMode_data();
+    void dialogMode();
     void codecMode();
     void badArguments();
 };
@@ -134,6 +136,48 @@ void RoundTripTest::pageMode()
     if (schedulerAccepts(path)) {
         QVERIFY2(schedulerAccepts(out, &output), qPrintable(output));
     }
+}
+
+void RoundTripTest::dialogMode_data()
+{
+    pageMode_data();
+}
+
+// Opening every location, policy and limit in its dialog and pressing OK changes nothing.
+void RoundTripTest::dialogMode()
+{
+    QFETCH(QString, path);
+    QTemporaryDir dir;
+    QByteArray outputs[2];
+    const QStringList modes{QString(), QStringLiteral("--accept-dialogs")};
+    for (int i = 0; i < 2; ++i) {
+        const QString out = dir.filePath(QStringLiteral("out%1.conf").arg(i));
+        QProcess tool;
+        QStringList arguments{path, out};
+        if (!modes.at(i).isEmpty()) {
+            arguments.prepend(modes.at(i));
+        }
+        tool.start(QStringLiteral(ROUNDTRIP_PATH), arguments);
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        outputs[i] = file.readAll();
+        if (i == 1) {
+            int expected = 0;
+            const ConfigNode in = ConfigNode::fromFile(path);
+            for (const ConfigNode &node : in.childNodes()) {
+                if (node.name() == QLatin1String("Location") || node.name() == QLatin1String("Policy")) {
+                    ++expected;
+                    for (const ConfigNode &child : node.childNodes()) {
+                        expected += child.name() == QLatin1String("Limit") || child.name() == QLatin1String("LimitExcept");
+                    }
+                }
+            }
+            QCOMPARE(tool.readAllStandardOutput().trimmed(), QByteArray("dialogs accepted: ") + QByteArray::number(expected));
+        }
+    }
+    QCOMPARE(QString::fromLatin1(outputs[1]).split(QLatin1Char('\n')), QString::fromLatin1(outputs[0]).split(QLatin1Char('\n')));
 }
 
 void RoundTripTest::codecMode()

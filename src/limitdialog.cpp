@@ -95,6 +95,7 @@ LimitDialog::LimitDialog(bool operations, QWidget *parent)
     auto page = new QWidget(this);
     m_except = new QCheckBox(i18n("Except of"), page);
     m_operations = new QTreeWidget(page);
+    m_operations->setObjectName(QStringLiteral("twOperations"));
     m_operations->setHeaderLabels({i18n("Operation"), i18n("Description")});
     m_operations->setRootIsDecorated(false);
     // QMap keeps its keys in the order of their UTF-16 code units, as the list should be.

@@ -65,6 +65,8 @@ int codecRoundTrip(const QString &in, const QString &out)
     return read(in, root) ? write(root, out) : 1;
 }
 
+int s_acceptedDialogs = 0;
+
 // Runs `action` on the next modal dialog of type T once it shows.
 template<typename T>
 void whenShown(const std::function<void(T *)> &action)
@@ -88,10 +90,12 @@ void acceptWithLimits(T *dialog)
     for (int i = 0; limits && i < limits->topLevelItemCount(); ++i) {
         whenShown<LimitDialog>([](LimitDialog *limit) {
             limit->accept();
+            ++s_acceptedDialogs;
         });
         QMetaObject::invokeMethod(dialog, "editLimitItem", Q_ARG(QTreeWidgetItem *, limits->topLevelItem(i)));
     }
     dialog->accept();
+    ++s_acceptedDialogs;
 }
 
 void acceptEveryDialog(CupsConfigurationModule &page)
@@ -119,6 +123,7 @@ int pageRoundTrip(const QString &in, const QString &out, bool acceptDialogs)
     page.setOptions(root);
     if (acceptDialogs) {
         acceptEveryDialog(page);
+        std::printf("dialogs accepted: %d\n", s_acceptedDialogs);
     }
     return write(page.getOptions(true), out);
 }

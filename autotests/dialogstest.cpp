@@ -1,0 +1,412 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "acladddialog.h"
+#include "aclrequiredialog.h"
+#include "aclwidget.h"
+#include "addeditdeltreewidget.h"
+#include "limitdialog.h"
+#include "listendialog.h"
+#include "locationdialog.h"
+#include "policydialog.h"
+
+#include <KUser>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+
+namespace
+{
+QVariant block(const QByteArray &text)
+{
+    const ConfigNode root = ConfigNode::fromData(text);
+    return root.childNodes().isEmpty() ? QVariant() : root.childNodes().first().toVariant();
+}
+
+QStringList childLines(const QVariant &data)
+{
+    QStringList out;
+    const ConfigNode node(data);
+    for (const ConfigNode &child : node.childNodes()) {
+        out << child.name() + QLatin1Char('=') + child.value();
+    }
+    return out;
+}
+
+void deleteRow(AddEditDelTreeWidget *list, int row)
+{
+    list->setCurrentItem(list->topLevelItem(row));
+    list->actions().at(2)->trigger();
+}
+
+QPushButton *okButton(QDialog &dialog)
+{
+    return dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+}
+
+// Every Location and Policy block of the real files, and every Limit inside a policy.
+QList<ConfigNode> corpusBlocks(const QString &name)
+{
+    QList<ConfigNode> blocks;
+    const QDir dir(QStringLiteral(CORPUS_DIR));
+    const QStringList files = dir.entryList({QStringLiteral("*.conf")}, QDir::Files, QDir::Name);
+    for (const QString &file : files) {
+        const ConfigNode root = ConfigNode::fromFile(dir.filePath(file));
+        for (const ConfigNode &child : root.childNodes()) {
+            if (child.name() == name) {
+                blocks << child;
+            }
+        }
+    }
+    return blocks;
+}
+}
+
+class DialogsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void unchangedBlocksComeBackUnchanged();
+    void aclRules_data();
+    void aclRules();
+    void aclDefaultsAndScalars();
+    void aclEditsKeepTheRest();
+    void limitTables();
+    void limitValue_data();
+    void limitValue();
+    void limitOkNeedsATick();
+    void locationDialog();
+    void policyDialog();
+    void requireDialog();
+    void ruleAndListenDialogs();
+};
+
+void DialogsTest::unchangedBlocksComeBackUnchanged()
+{
+    int count = 0;
+    for (const ConfigNode &location : corpusBlocks(QStringLiteral("Location"))) {
+        LocationDialog dialog(nullptr);
+        dialog.setData(location.toVariant());
+        QCOMPARE(ConfigNode(dialog.data()), location);
+        ++count;
+    }
+    for (const ConfigNode &policy : corpusBlocks(QStringLiteral("Policy"))) {
+        PolicyDialog dialog(nullptr);
+        dialog.setData(policy.toVariant());
+        QVERIFY(okButton(dialog)->isEnabled());
+        QCOMPARE(ConfigNode(dialog.data()), policy);
+        for (const ConfigNode &limit : policy.childNodes()) {
+            if (!limit.isBlock()) {
+                continue;
+            }
+            LimitDialog limitDialog(true, nullptr);
+            limitDialog.setData(limit.toVariant());
+            QCOMPARE(ConfigNode(limitDialog.data()), limit);
+            ++count;
+        }
+        ++count;
+    }
+    QVERIFY(count > 80);
+}
+
+void DialogsTest::aclRules_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("rewritten");
+
+    // After setData the first rule of the list is deleted, so the rest is written anew.
+    QTest::newRow("from keyword") << QByteArray("<Location />\nDeny all\nAllow from 192.168.0.0/16\nAllow from   10.1.0.0/16\n</Location>")
+                                  << QStringList{QStringLiteral("all Deny"), QStringLiteral("192.168.0.0/16 Allow"), QStringLiteral("10.1.0.0/16 Allow")}
+                                  << QStringList{QStringLiteral("Allow=from 192.168.0.0/16"), QStringLiteral("Allow=from 10.1.0.0/16")};
+    QTest::newRow("capital From is a resource") << QByteArray("<Location />\nDeny x\nAllow From x\n</Location>") << QStringList{QStringLiteral("x Deny"), QStringLiteral("From x Allow")}
+                                                << QStringList{QStringLiteral("Allow=From x")};
+    QTest::newRow("require users") << QByteArray("<Location />\nRequire group a\nRequire user @OWNER @SYSTEM\n</Location>")
+                                   << QStringList{QStringLiteral("Group a"), QStringLiteral("User @OWNER"), QStringLiteral("User @SYSTEM")}
+                                   << QStringList{QStringLiteral("Require=user @OWNER"), QStringLiteral("Require=user @SYSTEM")};
+    QTest::newRow("valid user") << QByteArray("<Location />\nRequire group a\nRequire valid-user\n</Location>")
+                                << QStringList{QStringLiteral("Group a"), QStringLiteral("Any valid user")} << QStringList{QStringLiteral("Require=valid-user ")};
+    QTest::newRow("empty names") << QByteArray("<Location />\nRequire group\nRequire user a  b\n</Location>")
+                                 << QStringList{QStringLiteral("User a"), QStringLiteral("User "), QStringLiteral("User b")}
+                                 << QStringList{QStringLiteral("Require=user "), QStringLiteral("Require=user b")};
+    QTest::newRow("other type") << QByteArray("<Location />\nRequire owner x\nRequire group g\n</Location>")
+                                << QStringList{QStringLiteral(" x"), QStringLiteral("Group g")} << QStringList{QStringLiteral("Require=group g")};
+}
+
+void DialogsTest::aclRules()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, rewritten);
+
+    AclWidget acl(nullptr);
+    acl.setData(block(input));
+    auto rules = acl.findChild<AddEditDelTreeWidget *>(QStringLiteral("twACL"));
+    auto requires = acl.findChild<AddEditDelTreeWidget *>(QStringLiteral("twRequire"));
+    QStringList rows;
+    for (int i = 0; i < rules->topLevelItemCount(); ++i) {
+        rows << rules->topLevelItem(i)->text(0) + QLatin1Char(' ') + rules->topLevelItem(i)->text(1);
+    }
+    for (int i = 0; i < requires->topLevelItemCount(); ++i) {
+        rows << requires->topLevelItem(i)->text(0);
+    }
+    QCOMPARE(rows, shown);
+    ConfigNode unchanged;
+    unchanged.setChildNodes(ConfigNode(block(input)).childNodes());
+    QCOMPARE(ConfigNode(acl.data()), unchanged);
+
+    deleteRow(requires->topLevelItemCount() > 0 ? requires : rules, 0);
+    QCOMPARE(childLines(acl.data()), rewritten);
+}
+
+void DialogsTest::aclDefaultsAndScalars()
+{
+    AclWidget fresh(nullptr);
+    QCOMPARE(childLines(fresh.data()),
+             (QStringList{QStringLiteral("Order=allow,deny"), QStringLiteral("Satisfy=all"), QStringLiteral("Encryption=IfRequested"), QStringLiteral("AuthType=None")}));
+
+    // A value the combo boxes do not offer stays, and absent directives are not added.
+    AclWidget acl(nullptr);
+    acl.setData(block("<Limit All>\nOrder Allow,Deny\nAuthType Default\nAuthType Basic\n</Limit>"));
+    auto order = acl.findChild<QComboBox *>(QStringLiteral("cbOrder"));
+    auto auth = acl.findChild<QComboBox *>(QStringLiteral("cbAuthType"));
+    QCOMPARE(order->currentIndex(), -1);
+    QCOMPARE(auth->currentData().toString(), QStringLiteral("Basic"));
+    QCOMPARE(childLines(acl.data()), (QStringList{QStringLiteral("Order=Allow,Deny"), QStringLiteral("AuthType=Default"), QStringLiteral("AuthType=Basic")}));
+
+    order->setCurrentIndex(1);
+    auth->setCurrentIndex(auth->findData(QStringLiteral("Negotiate")));
+    acl.findChild<QComboBox *>(QStringLiteral("cbEncryption"))->setCurrentIndex(2);
+    QCOMPARE(childLines(acl.data()),
+             (QStringList{QStringLiteral("Order=deny,allow"), QStringLiteral("AuthType=Default"), QStringLiteral("AuthType=Negotiate"), QStringLiteral("Encryption=Required")}));
+}
+
+void DialogsTest::aclEditsKeepTheRest()
+{
+    AclWidget acl(nullptr);
+    acl.setData(block("<Location /admin>\n# why\nAuthType Default\nRequire user @SYSTEM\nOrder allow,deny\nAllow @LOCAL\nEncryption Required\n"
+                      "<Limit GET>\nRequire valid-user\n</Limit>\n</Location>"));
+    auto rules = acl.findChild<AddEditDelTreeWidget *>(QStringLiteral("twACL"));
+    deleteRow(rules, 0);
+    QCOMPARE(childLines(acl.data()),
+             (QStringList{QStringLiteral("="),
+                          QStringLiteral("AuthType=Default"),
+                          QStringLiteral("Require=user @SYSTEM"),
+                          QStringLiteral("Order=allow,deny"),
+                          QStringLiteral("Encryption=Required"),
+                          QStringLiteral("Limit=GET")}));
+    QCOMPARE(ConfigNode(acl.data()).childNodes().first().comment(), QStringLiteral("# why"));
+
+    auto row = new QTreeWidgetItem(rules, {QStringLiteral("10.0.0.1"), QStringLiteral("Allow")});
+    row->setData(1, Qt::UserRole, QStringLiteral("Allow"));
+    QCOMPARE(childLines(acl.data()).at(4), QStringLiteral("Allow=10.0.0.1"));
+}
+
+void DialogsTest::limitTables()
+{
+    LimitDialog operations(true, nullptr);
+    auto list = operations.findChild<QTreeWidget *>(QStringLiteral("twOperations"));
+    QVERIFY(!qobject_cast<AddEditDelTreeWidget *>(list));
+    QCOMPARE(list->topLevelItemCount(), 41);
+    QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("All"));
+    QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("CUPS-Accept-Jobs"));
+    QCOMPARE(list->topLevelItem(14)->text(0), QStringLiteral("CUPS-Set-Default"));
+    QCOMPARE(list->topLevelItem(15)->text(0), QStringLiteral("Cancel-Job"));
+    QCOMPARE(list->topLevelItem(40)->text(0), QStringLiteral("Validate-Job"));
+    QCOMPARE(list->topLevelItem(40)->data(1, Qt::ToolTipRole).toString(), QStringLiteral("Validates job options prior to printing"));
+    const auto tabs = operations.findChild<QTabWidget *>();
+    QCOMPARE(tabs->count(), 4);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Limit"));
+    QCOMPARE(tabs->currentIndex(), 0);
+
+    LimitDialog methods(false, nullptr);
+    auto methodList = methods.findChild<QTreeWidget *>(QStringLiteral("twOperations"));
+    QCOMPARE(methodList->topLevelItemCount(), 6);
+    QCOMPARE(methodList->topLevelItem(0)->text(0), QStringLiteral("ALL"));
+}
+
+void DialogsTest::limitValue_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("operations");
+    QTest::addColumn<QString>("tick");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("unchanged keeps its order") << QByteArray("<Limit Print-Job   Cancel-Job>\n</Limit>") << true << QString() << QStringLiteral("Limit")
+                                               << QStringLiteral("Print-Job   Cancel-Job");
+    QTest::newRow("changed follows the table") << QByteArray("<Limit Print-Job Cancel-Job>\n</Limit>") << true << QStringLiteral("Create-Job")
+                                               << QStringLiteral("Limit") << QStringLiteral("Cancel-Job Create-Job Print-Job");
+    QTest::newRow("unknown operations stay") << QByteArray("<Limit Print-Job Print-URI Cancel-My-Jobs>\n</Limit>") << true << QStringLiteral("All")
+                                             << QStringLiteral("Limit") << QStringLiteral("All Print-Job Print-URI Cancel-My-Jobs");
+    QTest::newRow("case matters") << QByteArray("<Limit all>\n</Limit>") << true << QStringLiteral("All") << QStringLiteral("Limit") << QStringLiteral("All all");
+    QTest::newRow("except switch off") << QByteArray("<LimitExcept GET>\n</LimitExcept>") << false << QStringLiteral("-except") << QStringLiteral("Limit")
+                                       << QStringLiteral("GET");
+    QTest::newRow("new method limit") << QByteArray() << false << QStringLiteral("ALL") << QStringLiteral("Limit") << QStringLiteral("ALL");
+}
+
+void DialogsTest::limitValue()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(bool, operations);
+    QFETCH(QString, tick);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+
+    LimitDialog dialog(operations, nullptr);
+    if (!input.isEmpty()) {
+        dialog.setData(block(input));
+    }
+    auto list = dialog.findChild<QTreeWidget *>(QStringLiteral("twOperations"));
+    if (tick == QLatin1String("-except")) {
+        QVERIFY(dialog.findChild<QCheckBox *>()->isChecked());
+        dialog.findChild<QCheckBox *>()->setChecked(false);
+    } else if (!tick.isEmpty()) {
+        const auto found = list->findItems(tick, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        QCOMPARE(found.size(), 1);
+        found.first()->setCheckState(0, Qt::Checked);
+    }
+    const ConfigNode result(dialog.data());
+    QCOMPARE(result.name(), name);
+    QCOMPARE(result.value(), value);
+    QVERIFY(result.isBlock());
+}
+
+void DialogsTest::limitOkNeedsATick()
+{
+    LimitDialog dialog(true, nullptr);
+    QVERIFY(!okButton(dialog)->isEnabled());
+    auto list = dialog.findChild<QTreeWidget *>(QStringLiteral("twOperations"));
+    list->topLevelItem(3)->setCheckState(0, Qt::Checked);
+    QVERIFY(okButton(dialog)->isEnabled());
+    list->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
+    QVERIFY(!okButton(dialog)->isEnabled());
+
+    dialog.setData(block("<Limit Get-Jobs>\n</Limit>"));
+    QVERIFY(okButton(dialog)->isEnabled());
+}
+
+void DialogsTest::locationDialog()
+{
+    LocationDialog fresh(nullptr);
+    const ConfigNode created(fresh.data());
+    QCOMPARE(created.name(), QStringLiteral("Location"));
+    QCOMPARE(created.value(), QStringLiteral("/"));
+    QVERIFY(created.comment().isEmpty() && !created.isNew() && created.isBlock());
+    QCOMPARE(childLines(fresh.data()),
+             (QStringList{QStringLiteral("Order=allow,deny"), QStringLiteral("Satisfy=all"), QStringLiteral("Encryption=IfRequested"), QStringLiteral("AuthType=None")}));
+
+    const QByteArray text = "<Location /printers/office> # office\nOrder deny,allow\n<Limit PUT>\nRequire user a\n</Limit>\n# note\nSetEnv X 1\n"
+                            "<LimitExcept GET>\n</LimitExcept>\n<Limit POST>\n</Limit>\n</Location>";
+    LocationDialog dialog(nullptr);
+    dialog.setData(block(text));
+    auto path = dialog.findChildren<QComboBox *>().first();
+    QCOMPARE(path->count(), 8);
+    QCOMPARE(path->currentData().toString(), QStringLiteral("/printers/office"));
+    auto limits = dialog.findChild<AddEditDelTreeWidget *>(QStringLiteral("twLimits"));
+    QCOMPARE(limits->topLevelItemCount(), 3);
+    QCOMPARE(limits->topLevelItem(1)->text(1), QStringLiteral("yes"));
+    QCOMPARE(ConfigNode(dialog.data()), ConfigNode(block(text)));
+
+    // Deleting a limit keeps the other lines in their places.
+    deleteRow(limits, 0);
+    QCOMPARE(childLines(dialog.data()),
+             (QStringList{QStringLiteral("Order=deny,allow"), QStringLiteral("LimitExcept=GET"), QStringLiteral("="), QStringLiteral("SetEnv=X 1"), QStringLiteral("Limit=POST")}));
+    QCOMPARE(ConfigNode(dialog.data()).comment(), QStringLiteral("# office"));
+}
+
+void DialogsTest::policyDialog()
+{
+    PolicyDialog dialog(nullptr);
+    auto name = dialog.findChild<QLineEdit *>();
+    auto limits = dialog.findChild<AddEditDelTreeWidget *>(QStringLiteral("twLimits"));
+    QVERIFY(!okButton(dialog)->isEnabled());
+    QTest::keyClicks(name, QStringLiteral("my policy#1"));
+    QCOMPARE(name->text(), QStringLiteral("mypolicy1"));
+    QVERIFY(!okButton(dialog)->isEnabled());
+    auto row = new QTreeWidgetItem(limits);
+    row->setData(0, Qt::UserRole, block("<Limit All>\nOrder deny,allow\n</Limit>"));
+    QVERIFY(okButton(dialog)->isEnabled());
+    deleteRow(limits, 0);
+    QVERIFY(!okButton(dialog)->isEnabled());
+
+    PolicyDialog edit(nullptr);
+    edit.setData(block("<Policy default>\nJobPrivateAccess default\n<Limit Create-Job>\n</Limit>\nJobPrivateValues default\n<Limit All>\n</Limit>\n</Policy>"));
+    edit.findChild<QLineEdit *>()->setText(QStringLiteral("renamed"));
+    deleteRow(edit.findChild<AddEditDelTreeWidget *>(QStringLiteral("twLimits")), 0);
+    const ConfigNode result(edit.data());
+    QCOMPARE(result.value(), QStringLiteral("renamed"));
+    QCOMPARE(childLines(edit.data()),
+             (QStringList{QStringLiteral("JobPrivateAccess=default"), QStringLiteral("Limit=All"), QStringLiteral("JobPrivateValues=default")}));
+}
+
+void DialogsTest::requireDialog()
+{
+    AclRequireDialog dialog(nullptr);
+    auto names = dialog.findChildren<QComboBox *>().at(1);
+    QStringList expected = KUser::allUserNames();
+    expected << QStringLiteral("@SYSTEM") << QStringLiteral("@OWNER");
+    QStringList shown;
+    for (int i = 0; i < names->count(); ++i) {
+        shown << names->itemText(i);
+    }
+    QCOMPARE(shown, expected);
+    QCOMPARE(dialog.nameText(), expected.first());
+    QVERIFY(shown.contains(QStringLiteral("root")));
+
+    QVERIFY(dialog.setType(QStringLiteral("valid-user")));
+    QVERIFY(!names->isEnabled());
+    QCOMPARE(names->count(), 0);
+    QVERIFY(!dialog.setType(QStringLiteral("owner")));
+    QVERIFY(dialog.setType(QStringLiteral("group")));
+    QVERIFY(names->isEnabled());
+    QCOMPARE(names->itemText(names->count() - 1), QStringLiteral("@OWNER"));
+    QVERIFY(dialog.setName(QStringLiteral("@OWNER")));
+    QCOMPARE(dialog.nameText(), QStringLiteral("@OWNER"));
+
+    // A name from another machine is kept when a rule is edited.
+    QVERIFY(!dialog.setName(QStringLiteral("remote-admins")));
+    dialog.addUnlistedName(QStringLiteral("remote-admins"));
+    QCOMPARE(dialog.nameText(), QStringLiteral("remote-admins"));
+}
+
+void DialogsTest::ruleAndListenDialogs()
+{
+    AclAddDialog rule(nullptr);
+    QCOMPARE(rule.action().toString(), QStringLiteral("Allow"));
+    auto resource = rule.findChild<QLineEdit *>();
+    QTest::keyClicks(resource, QStringLiteral("192.168.1.0/24 #x"));
+    QCOMPARE(rule.resource(), QStringLiteral("192.168.1.0/24x"));
+    QVERIFY(rule.setAction(QStringLiteral("Deny")));
+    QCOMPARE(rule.actionText(), QStringLiteral("Deny"));
+    QVERIFY(!rule.setAction(QStringLiteral("deny")));
+
+    ListenDialog listen(nullptr);
+    QVERIFY(listen.address().isEmpty());
+    QCOMPARE(listen.port(), 631);
+    QVERIFY(!listen.isSsl());
+    listen.setAddress(QStringLiteral("/run/cups/cups.sock"));
+    QCOMPARE(listen.port(), 0);
+    listen.setAddress(QStringLiteral("localhost"));
+    listen.setPort(70000);
+    QCOMPARE(listen.port(), 65535);
+    listen.setPort(0);
+    QCOMPARE(listen.port(), 0);
+    auto address = listen.findChild<QLineEdit *>();
+    address->clear();
+    QTest::keyClicks(address, QStringLiteral("a b#"));
+    QCOMPARE(listen.address(), QStringLiteral("ab"));
+}
+
+QTEST_MAIN(DialogsTest)
+
+#include "dialogstest.moc"

@@ -1,0 +1,327 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// The page's own reactions: its lists edited through the modal dialogs, the default policy,
+// the remote-access check box, the TLS limits and the unit and "custom" handlers.
+
+#include "addeditdeltreewidget.h"
+#include "cups_configuration_module.h"
+#include "listendialog.h"
+#include "locationdialog.h"
+#include "policydialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace
+{
+// Runs `action` on the next modal dialog of type T once it shows.
+template<typename T>
+void whenShown(const std::function<void(T *)> &action)
+{
+    auto timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action]() {
+        if (auto dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(dialog);
+        }
+    });
+    timer->start(5);
+}
+
+// Closes the next message box and gives back its text.
+QString *expectMessage()
+{
+    auto text = new QString;
+    whenShown<QMessageBox>([text](QMessageBox *box) {
+        *text = box->windowTitle() + QLatin1Char('|') + box->text();
+        box->accept();
+    });
+    return text;
+}
+
+template<typename T>
+T *widget(const QWidget &page, const char *name)
+{
+    return page.findChild<T *>(QLatin1String(name));
+}
+
+QStringList blockLines(const QTreeWidgetItem *item)
+{
+    QStringList lines;
+    const ConfigNode node(item->data(0, Qt::UserRole));
+    for (const ConfigNode &child : node.childNodes()) {
+        lines << child.name() + QLatin1Char(' ') + child.value();
+    }
+    return lines;
+}
+
+void addPolicyRow(PolicyDialog *dialog, const QString &name)
+{
+    dialog->findChild<QLineEdit *>()->setText(name);
+    auto limits = dialog->findChild<AddEditDelTreeWidget *>(QStringLiteral("twLimits"));
+    auto row = new QTreeWidgetItem(limits, {QStringLiteral("All")});
+    row->setData(0, Qt::UserRole, ConfigNode::fromData("<Limit All>\nOrder deny,allow\n</Limit>").childNodes().first().toVariant());
+}
+}
+
+class PageSlotsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listenEntries();
+    void locations();
+    void policies();
+    void cancelledDialogChangesNothing();
+    void remoteAccess();
+    void tlsLimits();
+    void unitsAndCustomChoices();
+};
+
+void PageSlotsTest::listenEntries()
+{
+    CupsConfigurationModule page;
+    QSignalSpy changed(&page, qOverload<bool>(&KCModule::changed));
+    auto list = widget<AddEditDelTreeWidget>(page, "twListen");
+
+    whenShown<ListenDialog>([](ListenDialog *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Add"));
+        dialog->accept();
+    });
+    page.addListenItem();
+    whenShown<ListenDialog>([](ListenDialog *dialog) {
+        dialog->setAddress(QStringLiteral("/run/cups/cups.sock"));
+        dialog->setSsl(true);
+        dialog->accept();
+    });
+    page.addListenItem();
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("*:631"));
+    QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("no"));
+    QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("/run/cups/cups.sock"));
+    QCOMPARE(list->topLevelItem(1)->data(1, Qt::UserRole).toBool(), true);
+    QCOMPARE(changed.count(), 2);
+
+    list->topLevelItem(0)->setText(0, QStringLiteral("[::1]:8631"));
+    QString address;
+    int port = -1;
+    whenShown<ListenDialog>([&address, &port](ListenDialog *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit"));
+        address = dialog->address();
+        port = dialog->port();
+        dialog->setPort(631);
+        dialog->accept();
+    });
+    page.editListenItem(list->topLevelItem(0));
+    QCOMPARE(address, QStringLiteral("[::1]"));
+    QCOMPARE(port, 8631);
+    QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("[::1]:631"));
+}
+
+void PageSlotsTest::locations()
+{
+    CupsConfigurationModule page;
+    page.setOptions(ConfigNode::fromData("<Location /admin>\n  Order allow,deny\n</Location>"));
+    auto list = widget<AddEditDelTreeWidget>(page, "twLocation");
+
+    whenShown<LocationDialog>([](LocationDialog *dialog) {
+        dialog->accept();
+    });
+    page.addLocationItem();
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("/"));
+
+    whenShown<LocationDialog>([](LocationDialog *dialog) {
+        dialog->accept();
+    });
+    QScopedPointer<QString> message(expectMessage());
+    page.addLocationItem();
+    QCOMPARE(*message, QStringLiteral("Error|Location already exists"));
+    QCOMPARE(list->topLevelItemCount(), 2);
+
+    // Renaming /admin to / is refused; the row keeps its block.
+    whenShown<LocationDialog>([](LocationDialog *dialog) {
+        auto path = dialog->findChild<QComboBox *>();
+        path->setCurrentIndex(path->findData(QStringLiteral("/")));
+        dialog->accept();
+    });
+    message.reset(expectMessage());
+    page.editLocationItem(list->topLevelItem(0));
+    QCOMPARE(*message, QStringLiteral("Error|Location already exists"));
+    QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("/admin"));
+
+    whenShown<LocationDialog>([](LocationDialog *dialog) {
+        auto path = dialog->findChild<QComboBox *>();
+        path->setCurrentIndex(path->findData(QStringLiteral("/jobs")));
+        dialog->accept();
+    });
+    page.editLocationItem(list->topLevelItem(0));
+    QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("/jobs"));
+    QCOMPARE(blockLines(list->topLevelItem(0)), QStringList{QStringLiteral("Order allow,deny")});
+    QVERIFY(page.getOptions(true).toData().contains("<Location /jobs>\n  Order allow,deny\n</Location>\n"));
+}
+
+void PageSlotsTest::policies()
+{
+    CupsConfigurationModule page;
+    page.setOptions(ConfigNode::fromData("<Policy default>\n<Limit All>\n</Limit>\n</Policy>\n<Policy other>\n<Limit All>\n</Limit>\n</Policy>"));
+    auto list = widget<AddEditDelTreeWidget>(page, "twPolicy");
+    auto defaultPolicy = widget<QComboBox>(page, "cbDefaultPolicy");
+    QCOMPARE(defaultPolicy->currentText(), QStringLiteral("default"));
+
+    whenShown<PolicyDialog>([](PolicyDialog *dialog) {
+        addPolicyRow(dialog, QStringLiteral("third"));
+        dialog->accept();
+    });
+    page.addPolicyItem();
+    QCOMPARE(list->topLevelItemCount(), 3);
+    QCOMPARE(defaultPolicy->count(), 3);
+    QCOMPARE(defaultPolicy->currentText(), QStringLiteral("default"));
+
+    whenShown<PolicyDialog>([](PolicyDialog *dialog) {
+        addPolicyRow(dialog, QStringLiteral("other"));
+        dialog->accept();
+    });
+    QScopedPointer<QString> message(expectMessage());
+    page.addPolicyItem();
+    QCOMPARE(*message, QStringLiteral("Error|Policy already exists"));
+    QCOMPARE(list->topLevelItemCount(), 3);
+
+    // Its own name is no duplicate; renaming the default keeps it the default.
+    whenShown<PolicyDialog>([](PolicyDialog *dialog) {
+        dialog->accept();
+    });
+    page.editPolicyItem(list->topLevelItem(0));
+    whenShown<PolicyDialog>([](PolicyDialog *dialog) {
+        dialog->findChild<QLineEdit *>()->setText(QStringLiteral("standard"));
+        dialog->accept();
+    });
+    page.editPolicyItem(list->topLevelItem(0));
+    QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("standard"));
+    QCOMPARE(defaultPolicy->currentText(), QStringLiteral("standard"));
+    QVERIFY(page.getOptions(true).toData().contains("\nDefaultPolicy standard\n"));
+
+    whenShown<PolicyDialog>([](PolicyDialog *dialog) {
+        dialog->findChild<QLineEdit *>()->setText(QStringLiteral("other"));
+        dialog->accept();
+    });
+    message.reset(expectMessage());
+    page.editPolicyItem(list->topLevelItem(0));
+    QCOMPARE(*message, QStringLiteral("Error|Policy already exists"));
+    QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("standard"));
+
+    list->setCurrentItem(list->topLevelItem(1));
+    list->actions().at(2)->trigger();
+    QCOMPARE(defaultPolicy->count(), 2);
+    QCOMPARE(defaultPolicy->findText(QStringLiteral("other")), -1);
+}
+
+void PageSlotsTest::cancelledDialogChangesNothing()
+{
+    CupsConfigurationModule page;
+    page.setOptions(ConfigNode::fromData("<Location />\n  Allow all\n</Location>"));
+    QSignalSpy changed(&page, qOverload<bool>(&KCModule::changed));
+    whenShown<LocationDialog>([](LocationDialog *dialog) {
+        dialog->findChild<QComboBox *>()->setCurrentIndex(3);
+        dialog->reject();
+    });
+    page.editLocationItem(widget<AddEditDelTreeWidget>(page, "twLocation")->topLevelItem(0));
+    whenShown<ListenDialog>([](ListenDialog *dialog) {
+        dialog->reject();
+    });
+    page.addListenItem();
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(widget<AddEditDelTreeWidget>(page, "twLocation")->topLevelItem(0)->text(0), QStringLiteral("/"));
+    QCOMPARE(widget<AddEditDelTreeWidget>(page, "twListen")->topLevelItemCount(), 0);
+}
+
+void PageSlotsTest::remoteAccess()
+{
+    CupsConfigurationModule page;
+    page.setOptions(ConfigNode::fromData("LogLevel info"));
+    auto box = widget<QCheckBox>(page, "chbRemoteAnyCheckBox");
+    auto list = widget<AddEditDelTreeWidget>(page, "twLocation");
+
+    box->click();
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(blockLines(list->topLevelItem(0)), (QStringList{QStringLiteral("Order allow,deny"), QStringLiteral("Allow all")}));
+    box->click();
+    QCOMPARE(blockLines(list->topLevelItem(0)), QStringList{QStringLiteral("Order allow,deny")});
+    QVERIFY(page.getOptions(true).toData().contains("<Location />\n  Order allow,deny\n</Location>\n"));
+
+    // Only the Allow all line is the check box's.
+    page.setOptions(ConfigNode::fromData("<Location />\n  # who\n  Order allow,deny\n  Allow @LOCAL\n  <Limit PUT>\n  </Limit>\n</Location>"));
+    QVERIFY(!box->isChecked());
+    box->click();
+    QCOMPARE(blockLines(list->topLevelItem(0)),
+             (QStringList{QStringLiteral(" "), QStringLiteral("Order allow,deny"), QStringLiteral("Allow @LOCAL"), QStringLiteral("Allow all"), QStringLiteral("Limit PUT")}));
+    box->click();
+    QCOMPARE(blockLines(list->topLevelItem(0)),
+             (QStringList{QStringLiteral(" "), QStringLiteral("Order allow,deny"), QStringLiteral("Allow @LOCAL"), QStringLiteral("Limit PUT")}));
+}
+
+void PageSlotsTest::tlsLimits()
+{
+    CupsConfigurationModule page;
+    page.setOptions(ConfigNode::fromData("SSLOptions MinTLS1.0 MaxTLS1.3 MinTLS1.1"));
+    auto list = widget<QListWidget>(page, "lwSslOtions");
+    auto checked = [list]() {
+        QStringList words;
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->checkState() == Qt::Checked) {
+                words << list->item(i)->data(Qt::UserRole).toString();
+            }
+        }
+        return words;
+    };
+    QCOMPARE(checked(), (QStringList{QStringLiteral("MaxTLS1.3"), QStringLiteral("MinTLS1.1")}));
+
+    QSignalSpy changed(&page, qOverload<bool>(&KCModule::changed));
+    list->item(11)->setCheckState(Qt::Checked);
+    QCOMPARE(checked(), (QStringList{QStringLiteral("MaxTLS1.3"), QStringLiteral("MinTLS1.2")}));
+    QVERIFY(!changed.isEmpty());
+    list->item(5)->setCheckState(Qt::Checked);
+    QCOMPARE(checked(), (QStringList{QStringLiteral("MaxTLS1.0"), QStringLiteral("MinTLS1.2")}));
+}
+
+void PageSlotsTest::unitsAndCustomChoices()
+{
+    CupsConfigurationModule page;
+    auto size = widget<QSpinBox>(page, "sbLimitRequestBody");
+    auto unit = widget<QComboBox>(page, "cbLimitRequestBody");
+    size->setValue(500);
+    unit->setCurrentIndex(3);
+    QCOMPARE(size->value(), 1);
+    unit->setCurrentIndex(2);
+    size->setValue(5000);
+    QCOMPARE(size->value(), 2047);
+    unit->setCurrentIndex(1);
+    QCOMPARE(size->maximum(), 1024);
+
+    auto choice = widget<QComboBox>(page, "cbPreserveJobFiles");
+    auto seconds = widget<QSpinBox>(page, "sbPreserveJobFiles");
+    choice->setCurrentIndex(choice->findData(QStringLiteral("custom")));
+    QVERIFY(!seconds->isHidden());
+    choice->setCurrentIndex(choice->findData(QStringLiteral("Yes")));
+    QVERIFY(seconds->isHidden());
+    auto history = widget<QComboBox>(page, "cbPreserveJobHistory");
+    history->setCurrentIndex(2);
+    QVERIFY(!widget<QSpinBox>(page, "sbPreserveJobHistory")->isHidden());
+}
+
+QTEST_MAIN(PageSlotsTest)
+
+#include "pageslotstest.moc"

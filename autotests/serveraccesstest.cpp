@@ -60,10 +60,11 @@ int messageCount(const CupsConfigurationModule &page)
 class Responder
 {
 public:
-    explicit Responder(const QByteArray &answer)
+    // `answer` goes to every request but a GET, which gets `getAnswer`.
+    explicit Responder(const QByteArray &answer, const QByteArray &getAnswer = QByteArray())
     {
         QSemaphore ready;
-        m_thread.reset(QThread::create([this, answer, &ready]() {
+        m_thread.reset(QThread::create([this, answer, getAnswer, &ready]() {
             QTcpServer server;
             server.listen(QHostAddress::LocalHost);
             m_port = server.serverPort();
@@ -73,14 +74,23 @@ public:
                     continue;
                 }
                 std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+                QByteArray pending;
                 while (!m_stop.loadRelaxed() && socket->state() == QAbstractSocket::ConnectedState) {
                     if (!socket->waitForReadyRead(50)) {
                         continue;
                     }
+                    const QByteArray data = socket->readAll();
+                    pending += data;
                     QMutexLocker locker(&m_mutex);
-                    m_request += socket->readAll();
-                    if (!answer.isEmpty() && m_request.contains("\r\n\r\n")) {
-                        socket->write(answer);
+                    m_request += data;
+                    const int end = pending.indexOf("\r\n\r\n");
+                    if (end < 0) {
+                        continue;
+                    }
+                    const QByteArray reply = pending.startsWith("GET ") ? getAnswer : answer;
+                    pending = pending.mid(end + 4);
+                    if (!reply.isEmpty()) {
+                        socket->write(reply);
                         socket->waitForBytesWritten(1000);
                     }
                 }
@@ -140,13 +150,16 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_tmp;
+    QTemporaryDir m_runtime;
     QByteArray m_originalUser;
 };
 
 void ServerAccessTest::initTestCase()
 {
-    QVERIFY(m_tmp.isValid());
-    // Every temporary file of the page goes here, so that leftovers show.
+    QVERIFY(m_tmp.isValid() && m_runtime.isValid());
+    // Every temporary file of the page goes here, so that leftovers show; Qt's runtime
+    // directory would default to a folder in it.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
     m_originalUser = cupsUser();
     QVERIFY(TestScheduler::port(QStringLiteral("open")) > 0);
@@ -356,11 +369,13 @@ void ServerAccessTest::putAnsweredWith200()
     page.access();
     QVERIFY(page.isLoaded());
 
-    Responder wrong("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    const QByteArray file = TestScheduler::serverFile(QStringLiteral("open"));
+    Responder wrong("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n",
+                    "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(file.size()) + "\r\n\r\n" + file);
     cupsSetServer(wrong.address().constData());
     QSignalSpy changed(&page, qOverload<bool>(&KCModule::changed));
     page.change();
-    QVERIFY(wrong.request().startsWith("PUT /admin/conf/cupsd.conf"));
+    QVERIFY2(wrong.request().contains("PUT /admin/conf/cupsd.conf"), wrong.request().constData());
     const QStringList errors = messages(page, KMessageWidget::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors.first().startsWith(QStringLiteral("CUPS error: ")));

@@ -9,6 +9,7 @@
 #include "listendialog.h"
 #include "locationdialog.h"
 #include "policydialog.h"
+#include "uploadcheck.h"
 #include "ui_cups_configuration_module.h"
 
 #include <qzl.h>
@@ -861,6 +862,8 @@ void CupsConfigurationModule::access()
     }
     setOptions(root);
     m_loaded = true;
+    QFile fetched(fileName);
+    m_serverBytes = fetched.open(QIODevice::ReadOnly) ? fetched.readAll() : QByteArray();
     stateWidget()->resetState();
 }
 
@@ -900,11 +903,50 @@ void CupsConfigurationModule::change()
         return;
     }
 
+    // The scheduler takes any file and only fails on its next reload, and without an
+    // address to listen on it keeps running but nobody can reach it any more.
+    if (!UploadCheck::listensSomewhere(root)) {
+        fail(i18n("Nothing was stored: the new configuration has no Listen or Port address, so the server would no longer be reachable."));
+        return;
+    }
+    const QByteArray bytes = root.toData();
+    const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(m_serverBytes, bytes);
+    if (verdict.result == UploadCheck::Verdict::Refused) {
+        fail(i18n("Nothing was stored: the CUPS scheduler does not accept the new configuration:\n%1", verdict.lines.join(QLatin1Char('\n'))));
+        return;
+    }
+
+    // The whole file is replaced, so a change someone else made since it was loaded
+    // would be lost without a word.
+    QTemporaryFile current;
+    if (!current.open()) {
+        fail(i18n("Unable to create temporary file. Error: %1.", current.errorString()));
+        return;
+    }
+    current.close();
+    if (cupsGetFile(session.http(), s_resource, QFile::encodeName(current.fileName()).constData()) != HTTP_STATUS_OK) {
+        fail(i18n("CUPS error: %1", session.errorText()));
+        return;
+    }
+    httpFlush(session.http());
+    if (!current.open() || current.readAll() != m_serverBytes) {
+        fail(i18n("Nothing was stored: the configuration on the server has changed since it was loaded. Load it again to see the new one."));
+        return;
+    }
+
     if (cupsPutFile(session.http(), s_resource, QFile::encodeName(fileName).constData()) != HTTP_STATUS_CREATED) {
         fail(i18n("CUPS error: %1", session.errorText()));
         return;
     }
     httpFlush(session.http());
+    m_serverBytes = bytes;
+    if (verdict.result == UploadCheck::Verdict::Warned) {
+        QString text = i18n("The CUPS scheduler on this computer does not accept the configuration as it was loaded from the server (the server may run another version of CUPS); the new configuration was stored anyway.");
+        if (!verdict.lines.isEmpty()) {
+            text = i18n("%1\nWhat it reports about the changes:\n%2", text, verdict.lines.join(QLatin1Char('\n')));
+        }
+        messagesManager()->newMessage(text, KCMZS::Warning, QString(), KCMZS::Normal);
+    }
     stateWidget()->resetState();
 }
 

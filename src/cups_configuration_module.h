@@ -84,6 +84,9 @@ private:
     QHash<QString, QWidget *> m_options;
 
     bool m_loaded = false;
+    // The server's file as this page last fetched or stored it. A store is refused when
+    // the server's file no longer has these bytes: someone else changed it meanwhile.
+    QByteArray m_serverBytes;
     // What each bound widget showed when the last file had been shown, to tell edited
     // widgets from untouched ones when storing.
     QHash<QWidget *, QVariant> m_loadedValues;

@@ -4,12 +4,13 @@
 // Throughput of the cupsd.conf reader and writer on generated files of 10 k and 100 k lines,
 // and the settings page's show-and-store time for a server with many locations and policies.
 // Prints one line per measured subject; each figure is the median of several runs.
-//   cupsconf-bench [--server HOST:PORT --file CUPSD.CONF]
+//   cupsconf-bench [--server HOST:PORT] [--check-file CUPSD.CONF]
 // With --server, also compares the page's fetch-and-show of the server's file with a bare
 // cupsGetFile of the same file (the server must serve it without a password).
 
 #include "confignode.h"
 #include "cups_configuration_module.h"
+#include "uploadcheck.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -154,7 +155,22 @@ int main(int argc, char **argv)
     const double pageLarge = measurePage(ConfigNode::fromData(generateServer(3000, 200)), 5);
     std::printf("page: ms_1x=%.1f ms_10x=%.1f growth_10x=%.1f\n", pageSmall, pageLarge, pageLarge / pageSmall);
 
+    // What the scheduler check adds to a store: cupsd -t on the loaded and on the new file
+    // (--check-file FILE: of that file; by default a small generated server).
     const QStringList args = app.arguments();
+    QByteArray stock = generateServer(3, 3);
+    const int checkFile = args.indexOf(QStringLiteral("--check-file"));
+    if (checkFile > 0 && checkFile + 1 < args.size()) {
+        QFile file(args.at(checkFile + 1));
+        if (file.open(QIODevice::ReadOnly)) {
+            stock = file.readAll();
+        }
+    }
+    const double checkMs = medianMs(9, [&] {
+        UploadCheck::checkWithScheduler(stock, stock);
+    });
+    std::printf("checks: scheduler_check_ms=%.1f\n", checkMs);
+
     const int server = args.indexOf(QStringLiteral("--server"));
     if (server > 0 && server + 1 < args.size()) {
         measureFetch(args.at(server + 1).toLocal8Bit());

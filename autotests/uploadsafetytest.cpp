@@ -1,0 +1,206 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// A store must never leave the server broken or unreachable, nor overwrite a change that
+// someone else made since the page loaded the file.
+
+#include "aclwidget.h"
+#include "acladddialog.h"
+#include "addeditdeltreewidget.h"
+#include "cups_configuration_module.h"
+#include "locationdialog.h"
+#include "testscheduler.h"
+
+#include <KMessageWidget>
+
+#include <QAction>
+#include <QApplication>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace
+{
+template<typename T>
+void whenShown(const std::function<void(T *)> &action)
+{
+    auto timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action]() {
+        if (auto dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(dialog);
+        }
+    });
+    timer->start(5);
+}
+
+QStringList messages(const CupsConfigurationModule &page, KMessageWidget::MessageType type)
+{
+    QStringList texts;
+    const auto shown = page.messagesManager()->messages();
+    for (const KMessageWidget *message : shown) {
+        if (message->messageType() == type) {
+            texts << message->text();
+        }
+    }
+    return texts;
+}
+
+QByteArray serverText(const QString &name, const QByteArray &extra = QByteArray())
+{
+    return "# Test server\n" + TestScheduler::listenLine(name) + "Browsing No\nWebInterface No\n<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
+        + "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n" + extra;
+}
+
+// Another client's upload: a plain libcups PUT.
+bool putFile(const QString &name, const QByteArray &text)
+{
+    QTemporaryFile file;
+    if (!file.open() || file.write(text) != text.size()) {
+        return false;
+    }
+    file.close();
+    http_t *http = httpConnect2("127.0.0.1", TestScheduler::port(name), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 3000, nullptr);
+    if (!http) {
+        return false;
+    }
+    const http_status_t status = cupsPutFile(http, "/admin/conf/cupsd.conf", QFile::encodeName(file.fileName()).constData());
+    httpClose(http);
+    return status == HTTP_STATUS_CREATED;
+}
+}
+
+class UploadSafetyTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void unreachable();
+    void badNetmaskThroughTheDialogs();
+    void somebodyElsesChange();
+    void twoStoresInARow();
+    void fileThatAlreadyFailsHere();
+};
+
+void UploadSafetyTest::init()
+{
+    TestScheduler::use(QStringLiteral("open"));
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText(QStringLiteral("open"))));
+}
+
+void UploadSafetyTest::unreachable()
+{
+    const QByteArray before = TestScheduler::serverFile(QStringLiteral("open"));
+    CupsConfigurationModule page;
+    page.access();
+    auto listen = page.findChild<AddEditDelTreeWidget *>(QStringLiteral("twListen"));
+    listen->setCurrentItem(listen->topLevelItem(0));
+    listen->actions().at(2)->trigger();
+
+    QSignalSpy changed(&page, qOverload<bool>(&KCModule::changed));
+    page.change();
+    const QStringList errors = messages(page, KMessageWidget::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("no longer be reachable")), qPrintable(errors.first()));
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), before);
+    QCOMPARE(listen->topLevelItemCount(), 0);
+}
+
+void UploadSafetyTest::badNetmaskThroughTheDialogs()
+{
+    const QByteArray before = TestScheduler::serverFile(QStringLiteral("open"));
+    CupsConfigurationModule page;
+    page.access();
+
+    whenShown<LocationDialog>([](LocationDialog *dialog) {
+        whenShown<AclAddDialog>([](AclAddDialog *rule) {
+            rule->setResource(QStringLiteral("10.0.0.0/99"));
+            rule->accept();
+        });
+        auto rules = dialog->findChild<AclWidget *>()->findChild<AddEditDelTreeWidget *>(QStringLiteral("twACL"));
+        rules->actions().at(0)->trigger();
+        dialog->accept();
+    });
+    page.editLocationItem(page.findChild<AddEditDelTreeWidget *>(QStringLiteral("twLocation"))->topLevelItem(0));
+    QVERIFY(page.getOptions(true).toData().contains("  Allow 10.0.0.0/99\n"));
+
+    page.change();
+    const QStringList errors = messages(page, KMessageWidget::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("Bad netmask value 10.0.0.0/99")), qPrintable(errors.first()));
+    QVERIFY(!errors.first().contains(QStringLiteral("banner")));
+    QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), before);
+    QVERIFY(TestScheduler::isRunning(QStringLiteral("open")));
+    QVERIFY(!TestScheduler::fetch(QStringLiteral("open")).isEmpty());
+}
+
+void UploadSafetyTest::somebodyElsesChange()
+{
+    CupsConfigurationModule page;
+    page.access();
+    QVERIFY(page.isLoaded());
+    QVERIFY(putFile(QStringLiteral("open"), serverText(QStringLiteral("open"), "MaxJobs 111\n")));
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxCopies"))->setValue(42);
+    page.change();
+    const QStringList errors = messages(page, KMessageWidget::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("changed since it was loaded")), qPrintable(errors.first()));
+    QVERIFY(TestScheduler::serverFile(QStringLiteral("open")).contains("MaxJobs 111\n"));
+    QVERIFY(!TestScheduler::serverFile(QStringLiteral("open")).contains("MaxCopies"));
+
+    page.access();
+    QCOMPARE(page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->value(), 111);
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxCopies"))->setValue(42);
+    page.change();
+    QCOMPARE(page.messagesManager()->messages().size(), 0);
+    const QByteArray stored = TestScheduler::serverFile(QStringLiteral("open"));
+    QVERIFY(stored.contains("MaxJobs 111\n") && stored.contains("MaxCopies 42\n"));
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+}
+
+void UploadSafetyTest::twoStoresInARow()
+{
+    CupsConfigurationModule page;
+    page.access();
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxCopies"))->setValue(10);
+    page.change();
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxCopies"))->setValue(20);
+    page.change();
+    QCOMPARE(page.messagesManager()->messages().size(), 0);
+    QVERIFY(TestScheduler::serverFile(QStringLiteral("open")).contains("MaxCopies 20\n"));
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+}
+
+void UploadSafetyTest::fileThatAlreadyFailsHere()
+{
+    // A scheduler of its own: the file it is given is one this machine's cupsd rejects.
+    const QString name = QStringLiteral("strict");
+    QVERIFY(TestScheduler::start(name));
+    TestScheduler::use(name);
+    QVERIFY(TestScheduler::setServerFile(name, serverText(name, "NotADirectiveHere 1\n")));
+
+    CupsConfigurationModule page;
+    page.access();
+    QVERIFY(page.isLoaded());
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxCopies"))->setValue(7);
+    page.change();
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
+    const QStringList warnings = messages(page, KMessageWidget::Warning);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().contains(QStringLiteral("does not accept the configuration as it was loaded")), qPrintable(warnings.first()));
+    QVERIFY(TestScheduler::serverFile(name).contains("MaxCopies 7\n"));
+    QVERIFY(TestScheduler::stop(name));
+}
+
+QTEST_MAIN(UploadSafetyTest)
+
+#include "uploadsafetytest.moc"

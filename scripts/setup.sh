@@ -14,6 +14,9 @@ packages=(
     libkf5coreaddons-dev libkf5configwidgets-dev libkf5i18n-dev libkf5widgetsaddons-dev
     libcups2-dev cups-daemon
     passwd
+    # for the tests: KDE's shell for the installed page, a session bus for it, and the
+    # translation tools that check the catalogs
+    kde-cli-tools dbus gettext kdesdk-scripts
 )
 packages+=("$@")
 

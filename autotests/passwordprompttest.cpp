@@ -17,6 +17,9 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace
 {
 // Answers the password dialogs that come up, one answer each, and notes what they offered.
@@ -98,6 +101,7 @@ private Q_SLOTS:
     void cancel();
     void wrongThenRightPassword();
     void storeAsks();
+    void noCallbackLeftBehind();
 
 private:
     QByteArray m_originalUser;
@@ -176,6 +180,22 @@ void PasswordPromptTest::storeAsks()
     QCOMPARE(answerer.offered.size(), 1);
     QCOMPARE(errors(page), QStringList());
     QVERIFY(TestScheduler::serverFile(QStringLiteral("auth")).contains("\nMaxJobs 321\n"));
+}
+
+// After the page's operations libcups asks for passwords its own way again: a request that
+// needs one shows no dialog of the page.
+void PasswordPromptTest::noCallbackLeftBehind()
+{
+    // libcups' own prompt reads the terminal; only run where there is none to wait on.
+    const int tty = ::open("/dev/tty", O_RDONLY);
+    if (tty >= 0) {
+        ::close(tty);
+        QSKIP("a terminal is attached; libcups' own prompt would wait on it");
+    }
+    Answerer answerer({});
+    const QByteArray file = TestScheduler::fetch(QStringLiteral("auth"));
+    QVERIFY(file.isEmpty());
+    QCOMPARE(answerer.offered, QStringList());
 }
 
 QTEST_MAIN(PasswordPromptTest)

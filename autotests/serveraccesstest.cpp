@@ -3,6 +3,7 @@
 
 #include "addeditdeltreewidget.h"
 #include "cups_configuration_module.h"
+#include "settingswindow.h"
 #include "testscheduler.h"
 
 #include <KMessageWidget>
@@ -10,6 +11,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QSemaphore>
@@ -142,6 +145,7 @@ private Q_SLOTS:
     void storeWithoutEdits();
     void editsArrive();
     void storeNeedsALoad();
+    void settingsCenter();
     void fetchFailures_data();
     void fetchFailures();
     void silentServer();
@@ -298,6 +302,32 @@ void ServerAccessTest::storeNeedsALoad()
     page.access();
     page.change();
     QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), before);
+}
+
+void ServerAccessTest::settingsCenter()
+{
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("MaxJobs 700\n")));
+    SettingsWindow window(QStringLiteral(PLUGIN_PATH));
+    QVERIFY2(window.page(), qPrintable(window.errorString()));
+    auto apply = window.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Apply);
+    window.show();
+    QTRY_COMPARE(widget<QSpinBox>(*window.page(), "sbMaxJobs")->value(), 700);
+    QTRY_VERIFY(!apply->isEnabled());
+
+    widget<QSpinBox>(*window.page(), "sbMaxJobs")->setValue(701);
+    QVERIFY(apply->isEnabled());
+    apply->click();
+    QVERIFY(!apply->isEnabled());
+    QVERIFY(!window.hasChanges());
+    QVERIFY(TestScheduler::serverFile(QStringLiteral("open")).contains("\nMaxJobs 701\n"));
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+
+    // Reset shows the server's file again and nothing is pending.
+    widget<QSpinBox>(*window.page(), "sbMaxJobs")->setValue(5);
+    window.reset();
+    QCOMPARE(widget<QSpinBox>(*window.page(), "sbMaxJobs")->value(), 701);
+    QVERIFY(!apply->isEnabled());
+    window.close();
 }
 
 void ServerAccessTest::fetchFailures_data()

@@ -72,8 +72,9 @@ void SettingsWindow::setChanged(bool changed)
 
 void SettingsWindow::apply()
 {
+    // A refused store says so by marking the page changed again, which enables Apply again.
+    setChanged(false);
     m_page->save();
-    // A refused store leaves the page changed: it says so itself by marking the change again.
 }
 
 void SettingsWindow::reset()

@@ -9,6 +9,7 @@
 #include "listendialog.h"
 #include "locationdialog.h"
 #include "policydialog.h"
+#include "whenshown.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,21 +27,6 @@
 
 namespace
 {
-// Runs `action` on the next modal dialog of type T once it shows.
-template<typename T>
-void whenShown(const std::function<void(T *)> &action)
-{
-    auto timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action]() {
-        if (auto dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        }
-    });
-    timer->start(5);
-}
-
 // Closes the next message box and gives back its text.
 QString *expectMessage()
 {

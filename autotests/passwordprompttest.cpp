@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 #include "cups_configuration_module.h"
+#include "pagemessages.h"
 #include "testscheduler.h"
 
 #include <KMessageWidget>
@@ -75,17 +76,6 @@ Answerer::Answer cancel()
     };
 }
 
-QStringList errors(const CupsConfigurationModule &page)
-{
-    QStringList texts;
-    const auto shown = page.messagesManager()->messages();
-    for (const KMessageWidget *message : shown) {
-        if (message->messageType() == KMessageWidget::Error) {
-            texts << message->text();
-        }
-    }
-    return texts;
-}
 }
 
 // The cases run in order: the prompt remembers the last user name for the whole process.
@@ -130,7 +120,7 @@ void PasswordPromptTest::offersTheCurrentUserFirst()
     QCOMPARE(answerer.offered, QStringList{QString::fromLocal8Bit(m_originalUser)});
     QCOMPARE(answerer.titles, QStringList{QStringLiteral("CUPS Authentication")});
     QCOMPARE(answerer.cursors, QList<Qt::CursorShape>{Qt::ArrowCursor});
-    QCOMPARE(errors(page), QStringList());
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
     QVERIFY(page.isLoaded());
 }
 
@@ -149,7 +139,7 @@ void PasswordPromptTest::cancel()
     Answerer answerer({::cancel()});
     page.access();
     QCOMPARE(answerer.offered.size(), 1);
-    const QStringList shown = errors(page);
+    const QStringList shown = messages(page, KMessageWidget::Error);
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.first().startsWith(QStringLiteral("CUPS error: ")), qPrintable(shown.first()));
     QVERIFY(!page.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->isEnabled());
@@ -162,7 +152,7 @@ void PasswordPromptTest::wrongThenRightPassword()
     Answerer answerer({login(m_user, QStringLiteral("wrong")), login(m_user, m_password)});
     page.access();
     QCOMPARE(answerer.offered, (QStringList{m_user, m_user}));
-    QCOMPARE(errors(page), QStringList());
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
     QVERIFY(page.isLoaded());
 }
 
@@ -178,7 +168,7 @@ void PasswordPromptTest::storeAsks()
     Answerer answerer({login(m_user, m_password)});
     page.change();
     QCOMPARE(answerer.offered.size(), 1);
-    QCOMPARE(errors(page), QStringList());
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
     QVERIFY(TestScheduler::serverFile(QStringLiteral("auth")).contains("\nMaxJobs 321\n"));
 }
 

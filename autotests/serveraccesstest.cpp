@@ -3,6 +3,7 @@
 
 #include "addeditdeltreewidget.h"
 #include "cups_configuration_module.h"
+#include "pagemessages.h"
 #include "settingswindow.h"
 #include "testscheduler.h"
 
@@ -39,18 +40,6 @@ T *widget(const QWidget &page, const char *name)
     T *found = page.findChild<T *>(QLatin1String(name));
     Q_ASSERT(found);
     return found;
-}
-
-QStringList messages(const CupsConfigurationModule &page, KMessageWidget::MessageType type)
-{
-    QStringList texts;
-    const auto shown = page.messagesManager()->messages();
-    for (const KMessageWidget *message : shown) {
-        if (message->messageType() == type) {
-            texts << message->text();
-        }
-    }
-    return texts;
 }
 
 int messageCount(const CupsConfigurationModule &page)

@@ -9,7 +9,9 @@
 #include "addeditdeltreewidget.h"
 #include "cups_configuration_module.h"
 #include "locationdialog.h"
+#include "pagemessages.h"
 #include "testscheduler.h"
+#include "whenshown.h"
 
 #include <KMessageWidget>
 
@@ -24,32 +26,6 @@
 
 namespace
 {
-template<typename T>
-void whenShown(const std::function<void(T *)> &action)
-{
-    auto timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action]() {
-        if (auto dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        }
-    });
-    timer->start(5);
-}
-
-QStringList messages(const CupsConfigurationModule &page, KMessageWidget::MessageType type)
-{
-    QStringList texts;
-    const auto shown = page.messagesManager()->messages();
-    for (const KMessageWidget *message : shown) {
-        if (message->messageType() == type) {
-            texts << message->text();
-        }
-    }
-    return texts;
-}
-
 QByteArray serverText(const QString &name, const QByteArray &extra = QByteArray())
 {
     return "# Test server\n" + TestScheduler::listenLine(name) + "Browsing No\nWebInterface No\n<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"

@@ -3,24 +3,13 @@
 
 #include "acladddialog.h"
 
+#include "common.h"
+
 #include <KLocalizedString>
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QFrame>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
-#include <QVBoxLayout>
-
-namespace
-{
-const QRegularExpression &singleWordPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("[^\\s#]*"));
-    return pattern;
-}
-}
 
 AclAddDialog::AclAddDialog(QWidget *parent)
     : QDialog(parent)
@@ -30,24 +19,13 @@ AclAddDialog::AclAddDialog(QWidget *parent)
     setWindowTitle(i18n("ACL rule"));
     m_action->addItem(i18n("Allow"), QStringLiteral("Allow"));
     m_action->addItem(i18n("Deny"), QStringLiteral("Deny"));
-    m_resource->setValidator(new QRegularExpressionValidator(singleWordPattern(), m_resource));
+    m_resource->setValidator(singleWordValidator(m_resource));
 
     auto form = new QFormLayout;
     form->addRow(i18n("Action:"), m_action);
     form->addRow(i18n("Enter resource string:"), m_resource);
 
-    auto line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-
-    auto buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &AclAddDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(line);
-    layout->addWidget(buttons);
+    layOutDialog(this, form, true);
 }
 
 void AclAddDialog::setResource(const QString &resource)

@@ -3,15 +3,14 @@
 
 #include "aclrequiredialog.h"
 
+#include "common.h"
+
 #include <KLocalizedString>
 #include <KUser>
 
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 AclRequireDialog::AclRequireDialog(QWidget *parent)
     : QDialog(parent)
@@ -29,18 +28,7 @@ AclRequireDialog::AclRequireDialog(QWidget *parent)
     row->addWidget(m_type);
     row->addWidget(m_name);
 
-    auto line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-
-    auto buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto layout = new QVBoxLayout(this);
-    layout->addLayout(row);
-    layout->addWidget(line);
-    layout->addWidget(buttons);
+    layOutDialog(this, row, true);
 
     connect(m_type, qOverload<int>(&QComboBox::currentIndexChanged), this, &AclRequireDialog::onCurrentTypeChanged);
     onCurrentTypeChanged(0);

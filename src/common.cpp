@@ -9,9 +9,37 @@
 #include <KPasswordDialog>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFrame>
 #include <QPointer>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
 
 #include <cups/cups.h>
+
+QValidator *singleWordValidator(QObject *parent)
+{
+    static const QRegularExpression pattern(QStringLiteral("[^\\s#]*"));
+    return new QRegularExpressionValidator(pattern, parent);
+}
+
+QDialogButtonBox *layOutDialog(QDialog *dialog, QLayout *fields, bool separator)
+{
+    auto layout = new QVBoxLayout;
+    layout->addLayout(fields);
+    if (separator) {
+        auto line = new QFrame(dialog);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        layout->addWidget(line);
+    }
+    auto buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog->setLayout(layout);
+    return buttons;
+}
 
 namespace
 {

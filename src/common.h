@@ -5,9 +5,24 @@
 
 typedef struct _http_s http_t;
 
+class QDialog;
+class QDialogButtonBox;
+class QLayout;
+class QObject;
+class QValidator;
+
 /**
  * libcups' password callback (cupsSetPasswordCB2): asks for a user name and password in a
  * modal dialog. Returns the password, or null when the user cancels. The returned bytes
  * stay valid until the next prompt.
  */
 const char *cupsPasswordCallback(const char *prompt, http_t *http, const char *method, const char *resource, void *userData);
+
+/**
+ * A validator for fields that take a single word of cupsd.conf: no white space, which would
+ * split the value, and no "#", which would start a comment.
+ */
+QValidator *singleWordValidator(QObject *parent);
+
+/** Lays out a small dialog: its fields, optionally a separator line, then OK and Cancel. */
+QDialogButtonBox *layOutDialog(QDialog *dialog, QLayout *fields, bool separator);

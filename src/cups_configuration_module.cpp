@@ -17,7 +17,6 @@
 #include <KLocalizedString>
 
 #include <QMessageBox>
-#include <QRegularExpressionValidator>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -33,12 +32,6 @@ const char s_resource[] = "/admin/conf/cupsd.conf";
 
 // Marks combo box items that only show a value from the loaded file.
 constexpr int LoadedOnlyRole = Qt::UserRole + 1;
-
-const QRegularExpression &singleWordPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("[^\\s#]*"));
-    return pattern;
-}
 
 // The scheduler's default for these depends on how it was built or on the server's locale,
 // so the page's default says nothing about what the server does without the line.
@@ -165,7 +158,7 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
         onPreserveChanged(ui->cbPreserveJobHistory, ui->sbPreserveJobHistory, index);
     });
 
-    auto validator = new QRegularExpressionValidator(singleWordPattern(), this);
+    QValidator *validator = singleWordValidator(this);
     ui->eServerName->setValidator(validator);
     ui->eServerAdmin->setValidator(validator);
 

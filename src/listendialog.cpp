@@ -3,25 +3,14 @@
 
 #include "listendialog.h"
 
+#include "common.h"
+
 #include <KLocalizedString>
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QFrame>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
-#include <QVBoxLayout>
-
-namespace
-{
-const QRegularExpression &singleWordPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("[^\\s#]*"));
-    return pattern;
-}
-}
 
 ListenDialog::ListenDialog(QWidget *parent)
     : QDialog(parent)
@@ -29,7 +18,7 @@ ListenDialog::ListenDialog(QWidget *parent)
     , m_port(new QSpinBox(this))
     , m_ssl(new QCheckBox(i18n("SSL"), this))
 {
-    m_address->setValidator(new QRegularExpressionValidator(singleWordPattern(), m_address));
+    m_address->setValidator(singleWordValidator(m_address));
     m_port->setRange(0, 65535);
     m_port->setValue(631);
 
@@ -38,19 +27,7 @@ ListenDialog::ListenDialog(QWidget *parent)
     form->addRow(i18n("Port:"), m_port);
     form->addRow(m_ssl);
 
-    auto line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-
-    auto buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto layout = new QVBoxLayout;
-    layout->addLayout(form);
-    layout->addWidget(line);
-    layout->addWidget(buttons);
-    setLayout(layout);
+    layOutDialog(this, form, true);
 }
 
 void ListenDialog::setAddress(const QString &address)

@@ -5,14 +5,13 @@
 
 #include "aclwidget.h"
 #include "addeditdeltreewidget.h"
+#include "common.h"
 #include "limitlist.h"
 
 #include <KLocalizedString>
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QVBoxLayout>
 
 LocationDialog::LocationDialog(QWidget *parent)
     : QDialog(parent)
@@ -36,16 +35,9 @@ LocationDialog::LocationDialog(QWidget *parent)
     form->addRow(m_acl);
     form->addRow(m_limits);
 
-    auto buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &LocationDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layOutDialog(this, form, false);
     connect(m_limits, &AddEditDelTreeWidget::addItemRequested, this, &LocationDialog::addLimitItem);
     connect(m_limits, &AddEditDelTreeWidget::editItemRequested, this, &LocationDialog::editLimitItem);
-
-    auto layout = new QVBoxLayout;
-    layout->addLayout(form);
-    layout->addWidget(buttons);
-    setLayout(layout);
 }
 
 void LocationDialog::setData(const QVariant &data)

@@ -4,6 +4,7 @@
 #include "policydialog.h"
 
 #include "addeditdeltreewidget.h"
+#include "common.h"
 #include "limitlist.h"
 
 #include <KLocalizedString>
@@ -13,17 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-
-namespace
-{
-const QRegularExpression &singleWordPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("[^\\s#]*"));
-    return pattern;
-}
-}
 
 PolicyDialog::PolicyDialog(QWidget *parent)
     : QDialog(parent)
@@ -32,29 +23,22 @@ PolicyDialog::PolicyDialog(QWidget *parent)
 {
     setWindowTitle(i18n("Policy"));
     resize(700, 400);
-    m_name->setValidator(new QRegularExpressionValidator(singleWordPattern(), m_name));
+    m_name->setValidator(singleWordValidator(m_name));
     LimitList::setup(m_limits);
     m_limits->header()->setStretchLastSection(true);
     m_limits->header()->resizeSection(0, 550);
 
     auto form = new QFormLayout;
     form->addRow(i18n("Policy name:"), m_name);
-
-    auto buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
-    connect(buttons, &QDialogButtonBox::accepted, this, &PolicyDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto fields = new QVBoxLayout;
+    fields->addLayout(form);
+    fields->addWidget(m_limits);
+    m_ok = layOutDialog(this, fields, false)->button(QDialogButtonBox::Ok);
     connect(m_limits, &AddEditDelTreeWidget::addItemRequested, this, &PolicyDialog::addLimitItem);
     connect(m_limits, &AddEditDelTreeWidget::editItemRequested, this, &PolicyDialog::editLimitItem);
     connect(m_limits->model(), &QAbstractItemModel::rowsInserted, this, &PolicyDialog::check);
     connect(m_limits->model(), &QAbstractItemModel::rowsRemoved, this, &PolicyDialog::check);
     connect(m_name, &QLineEdit::textChanged, this, &PolicyDialog::check);
-
-    auto layout = new QVBoxLayout;
-    layout->addLayout(form);
-    layout->addWidget(m_limits);
-    layout->addWidget(buttons);
-    setLayout(layout);
     check();
 }
 

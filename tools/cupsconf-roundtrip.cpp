@@ -13,13 +13,13 @@
 #include "limitdialog.h"
 #include "locationdialog.h"
 #include "policydialog.h"
+#include "whenshown.h"
 
 #include <QApplication>
 #include <QStringList>
-#include <QTimer>
 #include <QTreeWidget>
 
-#include <functional>
+
 
 #include <cstdio>
 
@@ -66,21 +66,6 @@ int codecRoundTrip(const QString &in, const QString &out)
 }
 
 int s_acceptedDialogs = 0;
-
-// Runs `action` on the next modal dialog of type T once it shows.
-template<typename T>
-void whenShown(const std::function<void(T *)> &action)
-{
-    auto timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action]() {
-        if (auto dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->deleteLater();
-            timer->stop();
-            action(dialog);
-        }
-    });
-    timer->start(1);
-}
 
 // Inside an open location or policy dialog: every limit row through its dialog, then OK.
 template<typename T>

@@ -1,0 +1,28 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include <QApplication>
+#include <QTimer>
+
+#include <functional>
+
+/**
+ * Runs `action` on the next modal dialog of type T once it shows, from inside that
+ * dialog's event loop: how code that opens a dialog with exec() can be driven without a
+ * person.
+ */
+template<typename T>
+void whenShown(const std::function<void(T *)> &action)
+{
+    auto timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action]() {
+        if (auto dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(dialog);
+        }
+    });
+    timer->start(2);
+}

@@ -171,11 +171,13 @@ void ConfigNodeTest::readLine_data()
     QTest::newRow("directive") << QByteArray("Listen localhost:631") << QStringLiteral("Listen") << QStringLiteral("localhost:631") << QString();
     QTest::newRow("two spaces") << QByteArray("Listen  localhost:631") << QStringLiteral("Listen") << QStringLiteral(" localhost:631") << QString();
     QTest::newRow("tab is no separator") << QByteArray("Listen\tlocalhost:631") << QStringLiteral("Listen\tlocalhost:631") << QString() << QString();
-    QTest::newRow("trailing comment") << QByteArray("Browsing Off # legacy") << QStringLiteral("Browsing") << QStringLiteral("Off") << QStringLiteral("# legacy");
+    QTest::newRow("trailing comment") << QByteArray("Browsing Off # legacy") << QStringLiteral("Browsing") << QStringLiteral("Off")
+                                      << QStringLiteral("# legacy");
     QTest::newRow("no value") << QByteArray("PageLogFormat") << QStringLiteral("PageLogFormat") << QString() << QString();
     QTest::newRow("carriage return") << QByteArray("LogLevel warn\r") << QStringLiteral("LogLevel") << QStringLiteral("warn") << QString();
     QTest::newRow("indented with tabs") << QByteArray("\t  LogLevel warn \t") << QStringLiteral("LogLevel") << QStringLiteral("warn") << QString();
-    QTest::newRow("text after NUL") << QByteArray("LogLevel warn\0 ignored\nMaxJobs 1", 26) << QStringLiteral("LogLevel") << QStringLiteral("warn") << QString();
+    QTest::newRow("text after NUL") << QByteArray("LogLevel warn\0 ignored\nMaxJobs 1", 26) << QStringLiteral("LogLevel") << QStringLiteral("warn")
+                                    << QString();
 }
 
 void ConfigNodeTest::readLine()
@@ -224,12 +226,11 @@ void ConfigNodeTest::readInvalidLines_data()
     QTest::addColumn<QString>("tree");
     QTest::addColumn<QString>("invalid");
 
-    QTest::newRow("unfinished opening")
-        << QByteArray("A 1\n<Location /x # c\nB 2\n<Policy p>\n<Limit All\n</Policy>\nC 3") << QStringLiteral("A=1;B=2;Policy=p;C=3")
-        << QStringLiteral("<Location /x\n<Limit All");
+    QTest::newRow("unfinished opening") << QByteArray("A 1\n<Location /x # c\nB 2\n<Policy p>\n<Limit All\n</Policy>\nC 3")
+                                        << QStringLiteral("A=1;B=2;Policy=p;C=3") << QStringLiteral("<Location /x\n<Limit All");
     QTest::newRow("unfinished closing") << QByteArray("<Location />\nA 1\n</Location\nB 2") << QStringLiteral("Location=/;B=2") << QStringLiteral("</Location");
-    QTest::newRow("stray closing keeps the rest") << QByteArray("A 1\n</Location>\nB 2\n<Policy p>\n</Policy>\nC 3")
-                                                  << QStringLiteral("A=1;B=2;Policy=p;C=3") << QStringLiteral("</Location>");
+    QTest::newRow("stray closing keeps the rest") << QByteArray("A 1\n</Location>\nB 2\n<Policy p>\n</Policy>\nC 3") << QStringLiteral("A=1;B=2;Policy=p;C=3")
+                                                  << QStringLiteral("</Location>");
     QTest::newRow("nameless blocks") << QByteArray("<>\n< x>\nA 1") << QStringLiteral("A=1") << QStringLiteral("<>\n< x>");
     QTest::newRow("never closed") << QByteArray("<Location />\nA 1") << QStringLiteral("Location=/") << QString();
 }
@@ -287,14 +288,17 @@ void ConfigNodeTest::write_data()
     QTest::newRow("comment with a directive") << root({node(QStringLiteral("Browsing"), QStringLiteral("Off"), QStringLiteral("remark"))})
                                               << QByteArray("#remark\nBrowsing Off\n");
     QTest::newRow("empty value") << root({node(QStringLiteral("PageLogFormat"), QString())}) << QByteArray("PageLogFormat \n");
-    QTest::newRow("nested blank and comment")
-        << root({block(QStringLiteral("Policy"), QStringLiteral("p"), {ConfigNode(), block(QStringLiteral("Limit"), QStringLiteral("All"), {node(QString(), QString(), QStringLiteral("#x"))})})})
-        << QByteArray("<Policy p>\n\n  <Limit All>\n    #x\n  </Limit>\n</Policy>\n");
-    QTest::newRow("empty blocks built in code") << root({ConfigNode(QStringLiteral("Location"), QStringLiteral("/a"), false),
-                                                         ConfigNode(QStringLiteral("policy"), QStringLiteral("p"), false),
-                                                         ConfigNode(QStringLiteral("LimitExcept"), QStringLiteral("GET"), false),
-                                                         ConfigNode(QStringLiteral("Order"), QStringLiteral("deny,allow"), false)})
-                                                << QByteArray("<Location /a>\n</Location>\n<policy p>\n</policy>\n<LimitExcept GET>\n</LimitExcept>\nOrder deny,allow\n");
+    QTest::newRow("nested blank and comment") << root(
+        {block(QStringLiteral("Policy"),
+               QStringLiteral("p"),
+               {ConfigNode(), block(QStringLiteral("Limit"), QStringLiteral("All"), {node(QString(), QString(), QStringLiteral("#x"))})})})
+                                              << QByteArray("<Policy p>\n\n  <Limit All>\n    #x\n  </Limit>\n</Policy>\n");
+    QTest::newRow("empty blocks built in code")
+        << root({ConfigNode(QStringLiteral("Location"), QStringLiteral("/a"), false),
+                 ConfigNode(QStringLiteral("policy"), QStringLiteral("p"), false),
+                 ConfigNode(QStringLiteral("LimitExcept"), QStringLiteral("GET"), false),
+                 ConfigNode(QStringLiteral("Order"), QStringLiteral("deny,allow"), false)})
+        << QByteArray("<Location /a>\n</Location>\n<policy p>\n</policy>\n<LimitExcept GET>\n</LimitExcept>\nOrder deny,allow\n");
 }
 
 void ConfigNodeTest::write()
@@ -475,7 +479,8 @@ void ConfigNodeTest::updateChildNodes()
 
 void ConfigNodeTest::exchangeForm()
 {
-    ConfigNode n = block(QStringLiteral("Policy"), QStringLiteral("default"),
+    ConfigNode n = block(QStringLiteral("Policy"),
+                         QStringLiteral("default"),
                          {node(QStringLiteral("JobPrivateAccess"), QStringLiteral("default"), QStringLiteral("# who")),
                           block(QStringLiteral("Limit"), QStringLiteral("All"), {}),
                           ConfigNode(QStringLiteral("X"), QStringLiteral("1"), true)});

@@ -128,13 +128,15 @@ void DialogsTest::aclRules_data()
     QTest::newRow("from keyword") << QByteArray("<Location />\nDeny all\nAllow from 192.168.0.0/16\nAllow from   10.1.0.0/16\n</Location>")
                                   << QStringList{QStringLiteral("all Deny"), QStringLiteral("192.168.0.0/16 Allow"), QStringLiteral("10.1.0.0/16 Allow")}
                                   << QStringList{QStringLiteral("Allow=from 192.168.0.0/16"), QStringLiteral("Allow=from 10.1.0.0/16")};
-    QTest::newRow("capital From is a resource") << QByteArray("<Location />\nDeny x\nAllow From x\n</Location>") << QStringList{QStringLiteral("x Deny"), QStringLiteral("From x Allow")}
+    QTest::newRow("capital From is a resource") << QByteArray("<Location />\nDeny x\nAllow From x\n</Location>")
+                                                << QStringList{QStringLiteral("x Deny"), QStringLiteral("From x Allow")}
                                                 << QStringList{QStringLiteral("Allow=From x")};
     QTest::newRow("require users") << QByteArray("<Location />\nRequire group a\nRequire user @OWNER @SYSTEM\n</Location>")
                                    << QStringList{QStringLiteral("Group a"), QStringLiteral("User @OWNER"), QStringLiteral("User @SYSTEM")}
                                    << QStringList{QStringLiteral("Require=user @OWNER"), QStringLiteral("Require=user @SYSTEM")};
     QTest::newRow("valid user") << QByteArray("<Location />\nRequire group a\nRequire valid-user\n</Location>")
-                                << QStringList{QStringLiteral("Group a"), QStringLiteral("Any valid user")} << QStringList{QStringLiteral("Require=valid-user ")};
+                                << QStringList{QStringLiteral("Group a"), QStringLiteral("Any valid user")}
+                                << QStringList{QStringLiteral("Require=valid-user ")};
     QTest::newRow("empty names") << QByteArray("<Location />\nRequire group\nRequire user a  b\n</Location>")
                                  << QStringList{QStringLiteral("User a"), QStringLiteral("User "), QStringLiteral("User b")}
                                  << QStringList{QStringLiteral("Require=user "), QStringLiteral("Require=user b")};
@@ -172,7 +174,10 @@ void DialogsTest::aclDefaultsAndScalars()
 {
     AclWidget fresh(nullptr);
     QCOMPARE(childLines(fresh.data()),
-             (QStringList{QStringLiteral("Order=allow,deny"), QStringLiteral("Satisfy=all"), QStringLiteral("Encryption=IfRequested"), QStringLiteral("AuthType=None")}));
+             (QStringList{QStringLiteral("Order=allow,deny"),
+                          QStringLiteral("Satisfy=all"),
+                          QStringLiteral("Encryption=IfRequested"),
+                          QStringLiteral("AuthType=None")}));
 
     // A value the combo boxes do not offer stays, and absent directives are not added.
     AclWidget acl(nullptr);
@@ -187,14 +192,18 @@ void DialogsTest::aclDefaultsAndScalars()
     auth->setCurrentIndex(auth->findData(QStringLiteral("Negotiate")));
     acl.findChild<QComboBox *>(QStringLiteral("cbEncryption"))->setCurrentIndex(2);
     QCOMPARE(childLines(acl.data()),
-             (QStringList{QStringLiteral("Order=deny,allow"), QStringLiteral("AuthType=Default"), QStringLiteral("AuthType=Negotiate"), QStringLiteral("Encryption=Required")}));
+             (QStringList{QStringLiteral("Order=deny,allow"),
+                          QStringLiteral("AuthType=Default"),
+                          QStringLiteral("AuthType=Negotiate"),
+                          QStringLiteral("Encryption=Required")}));
 }
 
 void DialogsTest::aclEditsKeepTheRest()
 {
     AclWidget acl(nullptr);
-    acl.setData(block("<Location /admin>\n# why\nAuthType Default\nRequire user @SYSTEM\nOrder allow,deny\nAllow @LOCAL\nEncryption Required\n"
-                      "<Limit GET>\nRequire valid-user\n</Limit>\n</Location>"));
+    acl.setData(
+        block("<Location /admin>\n# why\nAuthType Default\nRequire user @SYSTEM\nOrder allow,deny\nAllow @LOCAL\nEncryption Required\n"
+              "<Limit GET>\nRequire valid-user\n</Limit>\n</Location>"));
     auto rules = acl.findChild<AddEditDelTreeWidget *>(QStringLiteral("twACL"));
     deleteRow(rules, 0);
     QCOMPARE(childLines(acl.data()),
@@ -248,7 +257,8 @@ void DialogsTest::limitValue_data()
                                                << QStringLiteral("Limit") << QStringLiteral("Cancel-Job Create-Job Print-Job");
     QTest::newRow("unknown operations stay") << QByteArray("<Limit Print-Job Print-URI Cancel-My-Jobs>\n</Limit>") << true << QStringLiteral("All")
                                              << QStringLiteral("Limit") << QStringLiteral("All Print-Job Print-URI Cancel-My-Jobs");
-    QTest::newRow("case matters") << QByteArray("<Limit all>\n</Limit>") << true << QStringLiteral("All") << QStringLiteral("Limit") << QStringLiteral("All all");
+    QTest::newRow("case matters") << QByteArray("<Limit all>\n</Limit>") << true << QStringLiteral("All") << QStringLiteral("Limit")
+                                  << QStringLiteral("All all");
     QTest::newRow("except switch off") << QByteArray("<LimitExcept GET>\n</LimitExcept>") << false << QStringLiteral("-except") << QStringLiteral("Limit")
                                        << QStringLiteral("GET");
     QTest::newRow("new method limit") << QByteArray() << false << QStringLiteral("ALL") << QStringLiteral("Limit") << QStringLiteral("ALL");
@@ -303,10 +313,14 @@ void DialogsTest::locationDialog()
     QCOMPARE(created.value(), QStringLiteral("/"));
     QVERIFY(created.comment().isEmpty() && !created.isNew() && created.isBlock());
     QCOMPARE(childLines(fresh.data()),
-             (QStringList{QStringLiteral("Order=allow,deny"), QStringLiteral("Satisfy=all"), QStringLiteral("Encryption=IfRequested"), QStringLiteral("AuthType=None")}));
+             (QStringList{QStringLiteral("Order=allow,deny"),
+                          QStringLiteral("Satisfy=all"),
+                          QStringLiteral("Encryption=IfRequested"),
+                          QStringLiteral("AuthType=None")}));
 
-    const QByteArray text = "<Location /printers/office> # office\nOrder deny,allow\n<Limit PUT>\nRequire user a\n</Limit>\n# note\nSetEnv X 1\n"
-                            "<LimitExcept GET>\n</LimitExcept>\n<Limit POST>\n</Limit>\n</Location>";
+    const QByteArray text =
+        "<Location /printers/office> # office\nOrder deny,allow\n<Limit PUT>\nRequire user a\n</Limit>\n# note\nSetEnv X 1\n"
+        "<LimitExcept GET>\n</LimitExcept>\n<Limit POST>\n</Limit>\n</Location>";
     LocationDialog dialog(nullptr);
     dialog.setData(block(text));
     auto path = dialog.findChildren<QComboBox *>().first();
@@ -320,7 +334,11 @@ void DialogsTest::locationDialog()
     // Deleting a limit keeps the other lines in their places.
     deleteRow(limits, 0);
     QCOMPARE(childLines(dialog.data()),
-             (QStringList{QStringLiteral("Order=deny,allow"), QStringLiteral("LimitExcept=GET"), QStringLiteral("="), QStringLiteral("SetEnv=X 1"), QStringLiteral("Limit=POST")}));
+             (QStringList{QStringLiteral("Order=deny,allow"),
+                          QStringLiteral("LimitExcept=GET"),
+                          QStringLiteral("="),
+                          QStringLiteral("SetEnv=X 1"),
+                          QStringLiteral("Limit=POST")}));
     QCOMPARE(ConfigNode(dialog.data()).comment(), QStringLiteral("# office"));
 }
 

@@ -59,8 +59,8 @@ void OptionsTest::store_data()
                                                    << QStringList{QStringLiteral("# a"), QStringLiteral("maxjobs 800"), QStringLiteral("# b")} << QStringList();
     QTest::newRow("unchecking writes No") << QByteArray("KeepAlive On\n") << QStringLiteral("keepalive=off") << QStringList{QStringLiteral("KeepAlive No")}
                                           << QStringList();
-    QTest::newRow("empty server name removes the line") << QByteArray("ServerName a\n") << QStringLiteral("servername=") << QStringList()
-                                                        << QStringList{QStringLiteral("ServerName a")};
+    QTest::newRow("empty server name removes the line")
+        << QByteArray("ServerName a\n") << QStringLiteral("servername=") << QStringList() << QStringList{QStringLiteral("ServerName a")};
     QTest::newRow("Port becomes Listen") << corpus("017-mint-cupsctl-remote-admin-comments.conf") << QString() << QStringList{QStringLiteral("Listen *:631")}
                                          << QStringList{QStringLiteral("Port 631")};
     QTest::newRow("SSLPort becomes SSLListen") << QByteArray("SSLPort 631\nLogLevel info") << QString() << QStringList{QStringLiteral("SSLListen *:631")}
@@ -79,9 +79,8 @@ void OptionsTest::store_data()
                                  << QStringList{QStringLiteral("LimitRequestBody 512k")} << QStringList();
     QTest::newRow("Browsing without protocols") << QByteArray("Browsing Yes\nBrowseLocalProtocols none\n") << QString()
                                                 << QStringList{QStringLiteral("Browsing No"), QStringLiteral("BrowseLocalProtocols none")} << QStringList();
-    QTest::newRow("lower-case location block left alone")
-        << QByteArray("<location />\n  Allow all\n</location>\n") << QString() << QStringList{QStringLiteral("<location />"), QStringLiteral("  Allow all")}
-        << QStringList();
+    QTest::newRow("lower-case location block left alone") << QByteArray("<location />\n  Allow all\n</location>\n") << QString()
+                                                          << QStringList{QStringLiteral("<location />"), QStringLiteral("  Allow all")} << QStringList();
 
     // The scheduler's own defaults.
     QTest::newRow("ErrorPolicy abort-job kept") << corpus("022-ansible-proaluno-inline-comment-ptbr.conf") << QString()
@@ -93,43 +92,55 @@ void OptionsTest::store_data()
 
     // Values a widget cannot show exactly are written back unless edited.
     QTest::newRow("unknown combo values") << QByteArray("LogLevel Debug\nDefaultLanguage de\nHostNameLookups off\n") << QString()
-                                          << QStringList{QStringLiteral("LogLevel Debug"), QStringLiteral("DefaultLanguage de"), QStringLiteral("HostNameLookups off")}
+                                          << QStringList{QStringLiteral("LogLevel Debug"),
+                                                         QStringLiteral("DefaultLanguage de"),
+                                                         QStringLiteral("HostNameLookups off")}
                                           << QStringList();
-    QTest::newRow("unknown combo value edited") << QByteArray("LogLevel Debug\n") << QStringLiteral("loglevel=error") << QStringList{QStringLiteral("LogLevel error")}
-                                                << QStringList{QStringLiteral("LogLevel Debug")};
+    QTest::newRow("unknown combo value edited") << QByteArray("LogLevel Debug\n") << QStringLiteral("loglevel=error")
+                                                << QStringList{QStringLiteral("LogLevel error")} << QStringList{QStringLiteral("LogLevel Debug")};
     QTest::newRow("numbers out of range") << QByteArray("MaxJobs 50000\nMaxCopies 100000\n") << QString()
                                           << QStringList{QStringLiteral("MaxJobs 50000"), QStringLiteral("MaxCopies 100000")} << QStringList();
     QTest::newRow("number out of range edited") << QByteArray("MaxJobs 50000\n") << QStringLiteral("maxjobs=800") << QStringList{QStringLiteral("MaxJobs 800")}
                                                 << QStringList();
     QTest::newRow("times with units") << QByteArray("PreserveJobHistory 1w\nPreserveJobFiles 1d\nTimeout 5m\n") << QString()
-                                      << QStringList{QStringLiteral("PreserveJobHistory 1w"), QStringLiteral("PreserveJobFiles 1d"), QStringLiteral("Timeout 5m")}
+                                      << QStringList{QStringLiteral("PreserveJobHistory 1w"),
+                                                     QStringLiteral("PreserveJobFiles 1d"),
+                                                     QStringLiteral("Timeout 5m")}
                                       << QStringList();
     QTest::newRow("time with unit edited") << QByteArray("PreserveJobFiles 1d\n") << QStringLiteral("preservejobfiles=No")
                                            << QStringList{QStringLiteral("PreserveJobFiles No")} << QStringList();
     QTest::newRow("custom duration") << corpus("022-ansible-proaluno-inline-comment-ptbr.conf") << QString()
                                      << QStringList{QStringLiteral("PreserveJobFiles 604800")} << QStringList();
-    QTest::newRow("2 GB log size") << corpus("011-centos-encryption-required-maxlog2g.conf") << QString() << QStringList{QStringLiteral("MaxLogSize 2000000000")}
-                                   << QStringList();
-    QTest::newRow("5 GiB request body") << QByteArray("LimitRequestBody 5g\n") << QString() << QStringList{QStringLiteral("LimitRequestBody 5g")} << QStringList();
+    QTest::newRow("2 GB log size") << corpus("011-centos-encryption-required-maxlog2g.conf") << QString()
+                                   << QStringList{QStringLiteral("MaxLogSize 2000000000")} << QStringList();
+    QTest::newRow("5 GiB request body") << QByteArray("LimitRequestBody 5g\n") << QString() << QStringList{QStringLiteral("LimitRequestBody 5g")}
+                                        << QStringList();
     QTest::newRow("1500 bytes") << QByteArray("MaxLogSize 1500\n") << QString() << QStringList{QStringLiteral("MaxLogSize 1500")} << QStringList();
     QTest::newRow("unknown SSL options") << QByteArray("SSLOptions AllowDH DenyTLS1.0 NoSystem\n") << QString()
                                          << QStringList{QStringLiteral("SSLOptions DenyTLS1.0 AllowDH NoSystem")} << QStringList();
     QTest::newRow("bare PageLogFormat") << corpus("001-openprinting-stock-sample.conf") << QString() << QStringList{QStringLiteral("PageLogFormat ")}
                                         << QStringList();
-    QTest::newRow("bare PageLogFormat edited") << QByteArray("PageLogFormat\n") << QStringLiteral("pagelogformat=%p %u") << QStringList{QStringLiteral("PageLogFormat %p %u")}
-                                               << QStringList{QStringLiteral("PageLogFormat ")};
+    QTest::newRow("bare PageLogFormat edited") << QByteArray("PageLogFormat\n") << QStringLiteral("pagelogformat=%p %u")
+                                               << QStringList{QStringLiteral("PageLogFormat %p %u")} << QStringList{QStringLiteral("PageLogFormat ")};
 
     // Defaults that depend on the build or the locale.
-    QTest::newRow("spelt-out build defaults kept")
-        << QByteArray("DefaultLanguage en\nServerTokens Minimal\nWebInterface No\nBrowsing No\nDefaultPaperSize A4\n") << QString()
-        << QStringList{QStringLiteral("DefaultLanguage en"), QStringLiteral("ServerTokens Minimal"), QStringLiteral("WebInterface No"), QStringLiteral("Browsing No"),
-                       QStringLiteral("DefaultPaperSize A4")}
-        << QStringList();
+    QTest::newRow("spelt-out build defaults kept") << QByteArray(
+        "DefaultLanguage en\nServerTokens Minimal\nWebInterface No\nBrowsing No\nDefaultPaperSize A4\n")
+                                                   << QString()
+                                                   << QStringList{QStringLiteral("DefaultLanguage en"),
+                                                                  QStringLiteral("ServerTokens Minimal"),
+                                                                  QStringLiteral("WebInterface No"),
+                                                                  QStringLiteral("Browsing No"),
+                                                                  QStringLiteral("DefaultPaperSize A4")}
+                                                   << QStringList();
     QTest::newRow("absent build defaults not added") << corpus("033-ipv6-listen-unknown-ssldisable-no-eol.conf") << QString() << QStringList()
-                                                     << QStringList{QStringLiteral("Browsing No"), QStringLiteral("DefaultLanguage en"), QStringLiteral("ServerTokens Minimal"),
-                                                                    QStringLiteral("WebInterface No"), QStringLiteral("DefaultPaperSize Auto")};
-    QTest::newRow("edited build default written") << QByteArray("MaxJobs 1\n") << QStringLiteral("webinterface=on") << QStringList{QStringLiteral("WebInterface Yes")}
-                                                  << QStringList();
+                                                     << QStringList{QStringLiteral("Browsing No"),
+                                                                    QStringLiteral("DefaultLanguage en"),
+                                                                    QStringLiteral("ServerTokens Minimal"),
+                                                                    QStringLiteral("WebInterface No"),
+                                                                    QStringLiteral("DefaultPaperSize Auto")};
+    QTest::newRow("edited build default written") << QByteArray("MaxJobs 1\n") << QStringLiteral("webinterface=on")
+                                                  << QStringList{QStringLiteral("WebInterface Yes")} << QStringList();
     QTest::newRow("Auto paper size never written") << QByteArray("DefaultPaperSize Auto\n") << QString() << QStringList()
                                                    << QStringList{QStringLiteral("DefaultPaperSize Auto")};
 
@@ -217,8 +228,10 @@ void OptionsTest::display_data()
     QTest::newRow("Timeout 5m") << QByteArray("Timeout 5m\n") << QStringLiteral("sbTimeout") << QStringLiteral("300");
     QTest::newRow("remote any") << QByteArray("<Location />\n  Allow all\n</Location>\n") << QStringLiteral("chbRemoteAnyCheckBox") << QStringLiteral("true");
     QTest::newRow("TLS words") << QByteArray("SSLOptions DenyTLS1.0 AllowRC4\n") << QStringLiteral("lwSslOtions") << QStringLiteral("AllowRC4 DenyTLS1.0");
-    QTest::newRow("default policy") << corpus("033-ipv6-listen-unknown-ssldisable-no-eol.conf") << QStringLiteral("cbDefaultPolicy") << QStringLiteral("default");
-    QTest::newRow("Browsing without protocols") << QByteArray("Browsing Yes\nBrowseLocalProtocols none\n") << QStringLiteral("cbBrowsing") << QStringLiteral("false");
+    QTest::newRow("default policy") << corpus("033-ipv6-listen-unknown-ssldisable-no-eol.conf") << QStringLiteral("cbDefaultPolicy")
+                                    << QStringLiteral("default");
+    QTest::newRow("Browsing without protocols") << QByteArray("Browsing Yes\nBrowseLocalProtocols none\n") << QStringLiteral("cbBrowsing")
+                                                << QStringLiteral("false");
 }
 
 void OptionsTest::display()
@@ -235,7 +248,9 @@ void OptionsTest::display()
     if (auto box = qobject_cast<QCheckBox *>(object)) {
         text = box->isChecked() ? QStringLiteral("true") : QStringLiteral("false");
     } else if (widget == QLatin1String("sbMaxLogSize")) {
-        text = QStringLiteral("%1 %2").arg(qobject_cast<QSpinBox *>(object)->value()).arg(page.findChild<QComboBox *>(QStringLiteral("cbMaxLogSize"))->currentData().toString());
+        text = QStringLiteral("%1 %2")
+                   .arg(qobject_cast<QSpinBox *>(object)->value())
+                   .arg(page.findChild<QComboBox *>(QStringLiteral("cbMaxLogSize"))->currentData().toString());
     } else if (auto spin = qobject_cast<QSpinBox *>(object)) {
         text = QString::number(spin->value());
     } else if (auto combo = qobject_cast<QComboBox *>(object)) {

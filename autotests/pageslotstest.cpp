@@ -253,7 +253,11 @@ void PageSlotsTest::remoteAccess()
     QVERIFY(!box->isChecked());
     box->click();
     QCOMPARE(blockLines(list->topLevelItem(0)),
-             (QStringList{QStringLiteral(" "), QStringLiteral("Order allow,deny"), QStringLiteral("Allow @LOCAL"), QStringLiteral("Allow all"), QStringLiteral("Limit PUT")}));
+             (QStringList{QStringLiteral(" "),
+                          QStringLiteral("Order allow,deny"),
+                          QStringLiteral("Allow @LOCAL"),
+                          QStringLiteral("Allow all"),
+                          QStringLiteral("Limit PUT")}));
     box->click();
     QCOMPARE(blockLines(list->topLevelItem(0)),
              (QStringList{QStringLiteral(" "), QStringLiteral("Order allow,deny"), QStringLiteral("Allow @LOCAL"), QStringLiteral("Limit PUT")}));

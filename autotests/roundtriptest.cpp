@@ -208,11 +208,12 @@ void RoundTripTest::badArguments()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
 
-    const QList<QStringList> calls{{QStringLiteral("--codec"), empty, dir.filePath(QStringLiteral("out"))},
-                                   {empty, dir.filePath(QStringLiteral("out"))},
-                                   {QStringLiteral("--codec"), dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("out"))},
-                                   {QStringLiteral("--codec"), QStringLiteral(CORPUS_DIR "/044-freegeek-one-line.conf"), dir.filePath(QStringLiteral("no/such/dir"))},
-                                   {QStringLiteral("--bogus")}};
+    const QList<QStringList> calls{
+        {QStringLiteral("--codec"), empty, dir.filePath(QStringLiteral("out"))},
+        {empty, dir.filePath(QStringLiteral("out"))},
+        {QStringLiteral("--codec"), dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("out"))},
+        {QStringLiteral("--codec"), QStringLiteral(CORPUS_DIR "/044-freegeek-one-line.conf"), dir.filePath(QStringLiteral("no/such/dir"))},
+        {QStringLiteral("--bogus")}};
     for (const QStringList &arguments : calls) {
         QProcess tool;
         tool.start(QStringLiteral(ROUNDTRIP_PATH), arguments);

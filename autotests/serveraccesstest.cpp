@@ -13,13 +13,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QElapsedTimer>
-#include <QMutex>
-#include <QSemaphore>
-#include <QThread>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMutex>
+#include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -27,6 +26,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cups/cups.h>
 
@@ -228,8 +228,8 @@ void ServerAccessTest::storeWithoutEdits()
     // Defaults are dropped, everything else is kept in place.
     QCOMPARE(QString::fromLatin1(expected).split(QLatin1Char('\n')),
              QString::fromLatin1(serverText("PageLogFormat \n# keep me\nErrorLog syslog\n"
-                        "<Policy default>\n  JobPrivateAccess default\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
-                                        "MaxLogSize 1m\n"))
+                                            "<Policy default>\n  JobPrivateAccess default\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+                                            "MaxLogSize 1m\n"))
                  .split(QLatin1Char('\n')));
     QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
 }

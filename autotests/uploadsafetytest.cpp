@@ -4,8 +4,8 @@
 // A store must never leave the server broken or unreachable, nor overwrite a change that
 // someone else made since the page loaded the file.
 
-#include "aclwidget.h"
 #include "acladddialog.h"
+#include "aclwidget.h"
 #include "addeditdeltreewidget.h"
 #include "cups_configuration_module.h"
 #include "locationdialog.h"
@@ -28,7 +28,8 @@ namespace
 {
 QByteArray serverText(const QString &name, const QByteArray &extra = QByteArray())
 {
-    return "# Test server\n" + TestScheduler::listenLine(name) + "Browsing No\nWebInterface No\n<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
+    return "# Test server\n" + TestScheduler::listenLine(name)
+        + "Browsing No\nWebInterface No\n<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
         + "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n" + extra;
 }
 

@@ -44,9 +44,7 @@ int main(int argc, char **argv)
     const QCommandLineOption serverOption(QStringLiteral("server"), i18n("The CUPS server to configure."), i18n("HOST[:PORT]"));
     const QCommandLineOption userOption(QStringLiteral("user"), i18n("The user name to send to the CUPS server."), i18n("NAME"));
     const QCommandLineOption pluginOption(QStringLiteral("plugin"), i18n("The plugin file of the settings page."), i18n("PATH"));
-    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
-                                              i18n("Load the page, save a picture of each tab into DIR and exit."),
-                                              i18n("DIR"));
+    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"), i18n("Load the page, save a picture of each tab into DIR and exit."), i18n("DIR"));
     parser.addOptions({serverOption, userOption, pluginOption, screenshotOption});
     parser.process(app);
 

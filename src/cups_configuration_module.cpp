@@ -9,8 +9,8 @@
 #include "listendialog.h"
 #include "locationdialog.h"
 #include "policydialog.h"
-#include "uploadcheck.h"
 #include "ui_cups_configuration_module.h"
+#include "uploadcheck.h"
 
 #include <qzl.h>
 
@@ -394,7 +394,8 @@ void CupsConfigurationModule::setWidgetValue(QWidget *widget, const QString &tex
         setComboValue(combo, text);
         if (combo == ui->cbPreserveJobFiles || combo == ui->cbPreserveJobHistory) {
             const auto spinBox = combo == ui->cbPreserveJobFiles ? ui->sbPreserveJobFiles : ui->sbPreserveJobHistory;
-            const QString shown = combo->currentData().toString() == QLatin1String("custom") ? QString::number(spinBox->value()) : combo->currentData().toString();
+            const QString shown =
+                combo->currentData().toString() == QLatin1String("custom") ? QString::number(spinBox->value()) : combo->currentData().toString();
             exact = shown.compare(text, Qt::CaseInsensitive) == 0 || s_trueWords.contains(text, Qt::CaseInsensitive)
                 || s_falseWords.contains(text, Qt::CaseInsensitive);
         }
@@ -934,7 +935,9 @@ void CupsConfigurationModule::change()
     httpFlush(session.http());
     m_serverBytes = bytes;
     if (verdict.result == UploadCheck::Verdict::Warned) {
-        QString text = i18n("The CUPS scheduler on this computer does not accept the configuration as it was loaded from the server (the server may run another version of CUPS); the new configuration was stored anyway.");
+        QString text = i18n(
+            "The CUPS scheduler on this computer does not accept the configuration as it was loaded from the server (the server may run another version of "
+            "CUPS); the new configuration was stored anyway.");
         if (!verdict.lines.isEmpty()) {
             text = i18n("%1\nWhat it reports about the changes:\n%2", text, verdict.lines.join(QLatin1Char('\n')));
         }

@@ -5,10 +5,10 @@
 
 #include "kcm_cups_debug.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace UploadCheck
@@ -75,8 +75,8 @@ bool listensSomewhere(const ConfigNode &root)
 Verdict checkWithScheduler(const QByteArray &loaded, const QByteArray &next)
 {
     Verdict verdict;
-    const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"),
-                                                         {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin"), QStringLiteral("/sbin")});
+    const QString cupsd =
+        QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin"), QStringLiteral("/sbin")});
     if (cupsd.isEmpty()) {
         return verdict;
     }

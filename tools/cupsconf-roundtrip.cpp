@@ -7,8 +7,8 @@
 //   --accept-dialogs IN OUT  the same, after opening every location and policy, and every
 //                            limit inside them, in its dialog and pressing OK unchanged
 
-#include "confignode.h"
 #include "addeditdeltreewidget.h"
+#include "confignode.h"
 #include "cups_configuration_module.h"
 #include "limitdialog.h"
 #include "locationdialog.h"
@@ -18,8 +18,6 @@
 #include <QApplication>
 #include <QStringList>
 #include <QTreeWidget>
-
-
 
 #include <cstdio>
 

@@ -79,8 +79,9 @@ void OptionsTest::store_data()
                                  << QStringList{QStringLiteral("LimitRequestBody 512k")} << QStringList();
     QTest::newRow("Browsing without protocols") << QByteArray("Browsing Yes\nBrowseLocalProtocols none\n") << QString()
                                                 << QStringList{QStringLiteral("Browsing No"), QStringLiteral("BrowseLocalProtocols none")} << QStringList();
-    QTest::newRow("lower-case location block left alone") << QByteArray("<location />\n  Allow all\n</location>\n") << QString()
-                                                          << QStringList{QStringLiteral("<location />"), QStringLiteral("  Allow all")} << QStringList();
+    QTest::newRow("lower-case location block keeps the others' edits")
+        << QByteArray("<location />\n  Allow all\n</location>\n<Location /admin>\n</Location>\n") << QStringLiteral("deletelocation")
+        << QStringList{QStringLiteral("<Location />"), QStringLiteral("  Allow all")} << QStringList{QStringLiteral("<Location /admin>")};
 
     // The scheduler's own defaults.
     QTest::newRow("ErrorPolicy abort-job kept") << corpus("022-ansible-proaluno-inline-comment-ptbr.conf") << QString()
@@ -173,6 +174,10 @@ void OptionsTest::store()
                 list->setCurrentItem(list->topLevelItem(0));
                 list->actions().at(2)->trigger();
             }
+        } else if (name == QLatin1String("deletelocation")) {
+            auto list = page.findChild<AddEditDelTreeWidget *>(QStringLiteral("twLocation"));
+            list->setCurrentItem(list->topLevelItem(1));
+            list->actions().at(2)->trigger();
         } else if (name == QLatin1String("maxjobs")) {
             page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(value.toInt());
         } else if (name == QLatin1String("keepalive")) {

@@ -762,16 +762,22 @@ ConfigNode CupsConfigurationModule::getOptions(bool removeDefaults)
     }
     root.setChildNode(QStringLiteral("SSLOptions"), sslOptionsValue());
 
-    QVariantList locations;
-    for (int i = 0; i < ui->twLocation->topLevelItemCount(); ++i) {
-        locations << ui->twLocation->topLevelItem(i)->data(0, Qt::UserRole);
-    }
-    root.updateChildNodes(QStringLiteral("Location"), locations);
-    QVariantList policies;
-    for (int i = 0; i < ui->twPolicy->topLevelItemCount(); ++i) {
-        policies << ui->twPolicy->topLevelItem(i)->data(0, Qt::UserRole);
-    }
-    root.updateChildNodes(QStringLiteral("Policy"), policies);
+    // The replacement refuses blocks whose name differs in case, which would silently drop
+    // every edit of every block of that kind; a block read as <location> is written back
+    // as <Location>, which the scheduler reads the same way.
+    const auto writeBlocks = [&root](const QString &name, const QTreeWidget *list) {
+        QVariantList blocks;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            ConfigNode block(list->topLevelItem(i)->data(0, Qt::UserRole));
+            if (block.name() != name && block.name().compare(name, Qt::CaseInsensitive) == 0) {
+                block.setName(name);
+            }
+            blocks << block.toVariant();
+        }
+        root.updateChildNodes(name, blocks);
+    };
+    writeBlocks(QStringLiteral("Location"), ui->twLocation);
+    writeBlocks(QStringLiteral("Policy"), ui->twPolicy);
 
     if (!removeDefaults) {
         return root;

@@ -16,7 +16,7 @@ packages=(
     passwd
     # for the tests: KDE's shell for the installed page, a session bus for it, and the
     # translation tools that check the catalogs
-    kde-cli-tools dbus gettext kdesdk-scripts
+    kde-cli-tools dbus-daemon gettext kdesdk-scripts
 )
 packages+=("$@")
 

@@ -3,6 +3,7 @@
 
 #include "zarvokcmodule.h"
 
+#include <KLocalizedString>
 #include <KMessageWidget>
 
 #include <QBoxLayout>
@@ -101,11 +102,15 @@ StateWidget *ZarvoKCModule::stateWidget() const
 
 void ZarvoKCModule::load()
 {
+    m_state->setState(i18n("Loading the configuration..."));
+    m_state->repaint();
     access();
 }
 
 void ZarvoKCModule::save()
 {
+    m_state->setState(i18n("Storing the configuration..."));
+    m_state->repaint();
     change();
 }
 

@@ -13,8 +13,16 @@ prefix_script=$2
 scheduler=$3
 
 work=$(mktemp -d)
-trap 'kill "$shell_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 shell_pid=
+stop_shell() {
+    # The shell and its session bus run in a process group of their own.
+    if [ -n "$shell_pid" ]; then
+        kill -- "-$shell_pid" 2>/dev/null || true
+        wait "$shell_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap stop_shell EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 PREFIX="$work/prefix"
@@ -31,7 +39,7 @@ export CUPS_SERVER="127.0.0.1:$(cat "$scheduler/port")"
 log="$scheduler/log/access_log"
 before=$(grep -c 'GET /admin/conf/cupsd.conf' "$log" 2>/dev/null || true)
 
-dbus-run-session -- kcmshell5 kcm_cups_server >"$work/kcmshell.log" 2>&1 &
+setsid dbus-run-session -- kcmshell5 kcm_cups_server >"$work/kcmshell.log" 2>&1 &
 shell_pid=$!
 
 for _ in $(seq 1 300); do

@@ -11,6 +11,8 @@
 #include <QTextStream>
 #include <QVector>
 
+#include <cstring>
+
 namespace
 {
 QString s_lastError;
@@ -368,8 +370,9 @@ ConfigNode ConfigNode::fromData(const QByteArray &data)
         return root;
     }
 
-    const int nul = data.indexOf('\0');
-    const QString text = QString::fromLatin1(data.constData(), nul < 0 ? data.size() : nul);
+    // memchr: QByteArray::indexOf(char) looks at one byte at a time.
+    const char *nul = static_cast<const char *>(std::memchr(data.constData(), '\0', size_t(data.size())));
+    const QString text = QString::fromLatin1(data.constData(), nul ? int(nul - data.constData()) : data.size());
     QStringList lines = text.split(QLatin1Char('\n'));
     const QStringList invalid = parseLines(root, lines, true);
     s_names.clear();
@@ -503,7 +506,9 @@ QByteArray ConfigNode::toData() const
 
 void ConfigNode::writeNode(QTextStream &stream, int level) const
 {
-    const QString indent(level * 2, QLatin1Char(' '));
+    static const QString spaces(64, QLatin1Char(' '));
+    const QString deeper = level * 2 > spaces.size() ? QString(level * 2, QLatin1Char(' ')) : QString();
+    const QStringRef indent = deeper.isNull() ? spaces.leftRef(level * 2) : QStringRef(&deeper);
     if (!m_comment.isEmpty()) {
         stream << indent;
         if (!m_comment.startsWith(QLatin1Char('#'))) {

@@ -768,11 +768,14 @@ ConfigNode CupsConfigurationModule::getOptions(bool removeDefaults)
     const auto writeBlocks = [&root](const QString &name, const QTreeWidget *list) {
         QVariantList blocks;
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            ConfigNode block(list->topLevelItem(i)->data(0, Qt::UserRole));
-            if (block.name() != name && block.name().compare(name, Qt::CaseInsensitive) == 0) {
+            QVariant data = list->topLevelItem(i)->data(0, Qt::UserRole);
+            const QString blockName = data.toMap().value(QStringLiteral("name")).toString();
+            if (blockName != name && blockName.compare(name, Qt::CaseInsensitive) == 0) {
+                ConfigNode block(data);
                 block.setName(name);
+                data = block.toVariant();
             }
-            blocks << block.toVariant();
+            blocks << data;
         }
         root.updateChildNodes(name, blocks);
     };

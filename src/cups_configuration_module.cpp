@@ -382,9 +382,8 @@ void CupsConfigurationModule::setWidgetValue(QWidget *widget, const QString &tex
         // PageLogFormat turns page logging off), but an empty field writes no line.
         exact = !text.isEmpty();
     } else if (auto spinBox = qobject_cast<QSpinBox *>(widget)) {
-        qint64 number = 0;
         bool ok = false;
-        number = text.trimmed().toLongLong(&ok, 10);
+        qint64 number = text.trimmed().toLongLong(&ok, 10);
         if (!ok && !(isTimeSpinBox(spinBox) && parseSeconds(text, number))) {
             number = 0;
         }

@@ -80,8 +80,10 @@ QString asciiTrimmed(const QString &text)
 // after their block, trailing blank lines dropped.
 QStringList expectedLines(const QByteArray &bytes)
 {
-    const int nul = bytes.indexOf('\0');
-    const QStringList input = QString::fromLatin1(bytes.constData(), nul < 0 ? bytes.size() : nul).split(QLatin1Char('\n'));
+    QStringList input = QString::fromLatin1(bytes).split(QLatin1Char('\n'));
+    for (QString &line : input) {
+        line.truncate(line.indexOf(QChar(0)) < 0 ? line.size() : line.indexOf(QChar(0)));
+    }
     QStringList out;
     QStringList open;
     auto indent = [&open]() {
@@ -176,8 +178,6 @@ void ConfigNodeTest::readLine_data()
     QTest::newRow("no value") << QByteArray("PageLogFormat") << QStringLiteral("PageLogFormat") << QString() << QString();
     QTest::newRow("carriage return") << QByteArray("LogLevel warn\r") << QStringLiteral("LogLevel") << QStringLiteral("warn") << QString();
     QTest::newRow("indented with tabs") << QByteArray("\t  LogLevel warn \t") << QStringLiteral("LogLevel") << QStringLiteral("warn") << QString();
-    QTest::newRow("text after NUL") << QByteArray("LogLevel warn\0 ignored\nMaxJobs 1", 26) << QStringLiteral("LogLevel") << QStringLiteral("warn")
-                                    << QString();
 }
 
 void ConfigNodeTest::readLine()
@@ -233,6 +233,13 @@ void ConfigNodeTest::readInvalidLines_data()
                                                   << QStringLiteral("</Location>");
     QTest::newRow("nameless blocks") << QByteArray("<>\n< x>\nA 1") << QStringLiteral("A=1") << QStringLiteral("<>\n< x>");
     QTest::newRow("never closed") << QByteArray("<Location />\nA 1") << QStringLiteral("Location=/") << QString();
+    // As the scheduler reads it: a NUL byte ends its own line only.
+    QTest::newRow("NUL ends its line") << QByteArray("# one\n# two \0 </Location> A\0B\nA 1\n<Location /x\nB 2\0\n\0\n<Policy p>\n</Policy>\nC 3", 78)
+                                       << QStringLiteral("=;=;A=1;B=2;=;Policy=p;C=3")
+                                       << QStringLiteral(
+                                              "Invalid lines:\n<Location /x\nLine 2 contains a NUL byte; the text after it was not read.\n"
+                                              "Line 5 contains a NUL byte; the text after it was not read.\n"
+                                              "Line 6 contains a NUL byte; the text after it was not read.");
 }
 
 void ConfigNodeTest::readInvalidLines()
@@ -243,7 +250,8 @@ void ConfigNodeTest::readInvalidLines()
 
     ConfigNode root = ConfigNode::fromData(text);
     QCOMPARE(names(root), tree);
-    QCOMPARE(ConfigNode::lastError(), invalid.isEmpty() ? QString() : QStringLiteral("Invalid lines:\n") + invalid);
+    QCOMPARE(ConfigNode::lastError(),
+             invalid.isEmpty() || invalid.startsWith(QLatin1String("Invalid lines:")) ? invalid : QStringLiteral("Invalid lines:\n") + invalid);
 }
 
 void ConfigNodeTest::readFileTrimsTrailingBlankLines()

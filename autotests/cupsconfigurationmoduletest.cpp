@@ -5,6 +5,7 @@
 #include "cups_configuration_module.h"
 #include "settingswindow.h"
 
+#include <KMessageWidget>
 #include <KPluginFactory>
 
 #include <QAction>
@@ -59,8 +60,8 @@ void CupsConfigurationModuleTest::pluginFactory()
     auto factory = qobject_cast<KPluginFactory *>(loader.instance());
     QVERIFY2(factory, qPrintable(loader.errorString()));
 
-    QObject owner;
-    auto orphan = factory->create<KCModule>(nullptr, &owner, QVariantList{QStringLiteral("arg")});
+    // KPluginFactory wants a widget parent for widgets (it asserts so in debug builds).
+    auto orphan = factory->create<KCModule>(nullptr, nullptr, QVariantList{QStringLiteral("arg")});
     QVERIFY(orphan);
     QCOMPARE(orphan->parentWidget(), nullptr);
     QVERIFY(orphan->inherits("CupsConfigurationModule"));
@@ -202,11 +203,14 @@ void CupsConfigurationModuleTest::settingsCenterApply()
     window.page()->findChild<QCheckBox *>(QStringLiteral("chbKeepAlive"))->toggle();
     QVERIFY(apply->isEnabled());
 
-    // Nothing was loaded, so the store is refused and the change stays pending.
+    // Nothing was loaded, so the store is refused and the change stays pending. The message
+    // area shows what became of the store, not the load before it.
     apply->click();
     QVERIFY(apply->isEnabled());
     auto page = qobject_cast<KCMZS::ZarvoKCModule *>(window.page());
-    QCOMPARE(page->messagesManager()->messages().size(), 2);
+    QCOMPARE(page->messagesManager()->messages().size(), 1);
+    QCOMPARE(page->messagesManager()->messages().constFirst()->text(),
+             QStringLiteral("The configuration has not been loaded from the server; nothing was stored."));
 
     window.reset();
     QVERIFY(!apply->isEnabled());

@@ -4,6 +4,7 @@
 #include "addeditdeltreewidget.h"
 #include "cups_configuration_module.h"
 #include "pagemessages.h"
+#include "responder.h"
 #include "settingswindow.h"
 #include "testscheduler.h"
 
@@ -16,21 +17,14 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMutex>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <cups/cups.h>
-
-#include <memory>
 
 namespace
 {
@@ -46,73 +40,6 @@ int messageCount(const CupsConfigurationModule &page)
 {
     return page.messagesManager()->messages().size();
 }
-
-// A listener that answers what it is told to, for faults a real scheduler does not produce.
-// It runs in a thread of its own: the page blocks the test's thread while it talks.
-class Responder
-{
-public:
-    // `answer` goes to every request but a GET, which gets `getAnswer`.
-    explicit Responder(const QByteArray &answer, const QByteArray &getAnswer = QByteArray())
-    {
-        QSemaphore ready;
-        m_thread.reset(QThread::create([this, answer, getAnswer, &ready]() {
-            QTcpServer server;
-            server.listen(QHostAddress::LocalHost);
-            m_port = server.serverPort();
-            ready.release();
-            while (!m_stop.loadRelaxed()) {
-                if (!server.waitForNewConnection(50)) {
-                    continue;
-                }
-                std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
-                QByteArray pending;
-                while (!m_stop.loadRelaxed() && socket->state() == QAbstractSocket::ConnectedState) {
-                    if (!socket->waitForReadyRead(50)) {
-                        continue;
-                    }
-                    const QByteArray data = socket->readAll();
-                    pending += data;
-                    QMutexLocker locker(&m_mutex);
-                    m_request += data;
-                    const int end = pending.indexOf("\r\n\r\n");
-                    if (end < 0) {
-                        continue;
-                    }
-                    const QByteArray reply = pending.startsWith("GET ") ? getAnswer : answer;
-                    pending = pending.mid(end + 4);
-                    if (!reply.isEmpty()) {
-                        socket->write(reply);
-                        socket->waitForBytesWritten(1000);
-                    }
-                }
-            }
-        }));
-        m_thread->start();
-        ready.acquire();
-    }
-    ~Responder()
-    {
-        m_stop.storeRelaxed(1);
-        m_thread->wait();
-    }
-    QByteArray address() const
-    {
-        return "127.0.0.1:" + QByteArray::number(m_port);
-    }
-    QByteArray request()
-    {
-        QMutexLocker locker(&m_mutex);
-        return m_request;
-    }
-
-private:
-    std::unique_ptr<QThread> m_thread;
-    QAtomicInt m_stop;
-    QMutex m_mutex;
-    QByteArray m_request;
-    quint16 m_port = 0;
-};
 
 // The scheduler's own settings plus what a test adds.
 QByteArray serverText(const QByteArray &extra)
@@ -138,7 +65,6 @@ private Q_SLOTS:
     void fetchFailures_data();
     void fetchFailures();
     void silentServer();
-    void putAnsweredWith200();
     void unwritableTemporaryDirectory();
 
 private:
@@ -326,7 +252,8 @@ void ServerAccessTest::fetchFailures_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("warning");
 
-    QTest::newRow("nothing listening") << QByteArray("127.0.0.1:1") << QByteArray() << QStringLiteral("CUPS error: ") << QString();
+    QTest::newRow("nothing listening") << QByteArray("127.0.0.1:1") << QByteArray()
+                                       << QStringLiteral("CUPS error: Nothing answers at 127.0.0.1:1: the connection was refused.") << QString();
     QTest::newRow("empty file") << QByteArray() << QByteArray("\n\n") << QStringLiteral("The configuration file on the server is empty.") << QString();
     QTest::newRow("invalid lines") << QByteArray() << serverText("<Location /x\nMaxJobs 900\n") << QString() << QStringLiteral("Invalid lines:\n<Location /x");
 }
@@ -370,63 +297,48 @@ void ServerAccessTest::fetchFailures()
 
 void ServerAccessTest::silentServer()
 {
-    Responder silent{QByteArray()};
+    Responder silent(Responder::replies(QByteArray()));
     cupsSetServer(silent.address().constData());
     CupsConfigurationModule page;
     QElapsedTimer timer;
     timer.start();
     page.access();
     qInfo() << "a silent server took" << timer.elapsed() << "ms";
-    QCOMPARE(messages(page, KMessageWidget::Error), QStringList{QStringLiteral("CUPS error: The server did not answer in time.")});
+    QCOMPARE(messages(page, KMessageWidget::Error),
+             QStringList{QStringLiteral("CUPS error: The server %1 did not answer in time.").arg(QString::fromLatin1(silent.address()))});
+    // libcups alone waits twice as long for a silent server.
+    QVERIFY(timer.elapsed() < 15000);
     QVERIFY(!widget<QTabWidget>(page, "tabWidget")->isEnabled());
-}
-
-void ServerAccessTest::putAnsweredWith200()
-{
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("MaxJobs 700\n")));
-    CupsConfigurationModule page;
-    page.access();
-    QVERIFY(page.isLoaded());
-
-    const QByteArray file = TestScheduler::serverFile(QStringLiteral("open"));
-    Responder wrong("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n",
-                    "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(file.size()) + "\r\n\r\n" + file);
-    cupsSetServer(wrong.address().constData());
-    QSignalSpy changed(&page, qOverload<bool>(&KCModule::changed));
-    page.change();
-    QVERIFY2(wrong.request().contains("PUT /admin/conf/cupsd.conf"), wrong.request().constData());
-    const QStringList errors = messages(page, KMessageWidget::Error);
-    QCOMPARE(errors.size(), 1);
-    QVERIFY(errors.first().startsWith(QStringLiteral("CUPS error: ")));
-    QVERIFY(!changed.isEmpty());
 }
 
 void ServerAccessTest::unwritableTemporaryDirectory()
 {
     QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("MaxJobs 700\n")));
-    CupsConfigurationModule page;
-    page.access();
-    QVERIFY(page.isLoaded());
-
-    // Root may write anywhere; a temporary directory that is a file fails for everyone.
     const QString notADirectory = m_tmp.filePath(QStringLiteral("file"));
     QFile blocker(notADirectory);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    // Root may write anywhere; a temporary directory that is a file fails for everyone.
     qputenv("TMPDIR", QFile::encodeName(notADirectory));
-    page.change();
-    QStringList errors = messages(page, KMessageWidget::Error);
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().startsWith(QStringLiteral("Unable to create temporary file. Error: ")), qPrintable(errors.first()));
-    QVERIFY(widget<QTabWidget>(page, "tabWidget")->isEnabled());
 
+    // The file travels in memory: a load needs no temporary file.
+    CupsConfigurationModule page;
     page.access();
+    QCOMPARE(messageCount(page), 0);
+    QVERIFY(page.isLoaded());
+
+    // The scheduler's check needs its scratch files; without them nothing is stored.
+    const QByteArray before = TestScheduler::serverFile(QStringLiteral("open"));
+    widget<QSpinBox>(page, "sbMaxJobs")->setValue(701);
+    page.change();
     qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
     QFile::remove(notADirectory);
-    errors = messages(page, KMessageWidget::Error);
+    const QStringList errors = messages(page, KMessageWidget::Error);
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().startsWith(QStringLiteral("Unable to create temporary file. Error: ")), qPrintable(errors.first()));
-    QVERIFY(!widget<QTabWidget>(page, "tabWidget")->isEnabled());
+    QVERIFY2(errors.first().startsWith(QStringLiteral("Nothing was stored: the new configuration could not be checked")), qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(QStringLiteral("Free some space")), qPrintable(errors.first()));
+    QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), before);
+    QVERIFY(widget<QTabWidget>(page, "tabWidget")->isEnabled());
 }
 
 QTEST_MAIN(ServerAccessTest)

@@ -11,6 +11,7 @@
 #include "locationdialog.h"
 #include "pagemessages.h"
 #include "testscheduler.h"
+#include "uploadcheck.h"
 #include "whenshown.h"
 
 #include <KMessageWidget>
@@ -24,8 +25,33 @@
 
 #include <functional>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
+// As root, this test runs in a mount namespace of its own (set up before main(), while the
+// process has one thread), so that it can lay throwaway folders over the machine's CUPS
+// folders and mount a tiny file system without touching anything outside.
+const bool s_privateMounts = []() {
+    return geteuid() == 0 && unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}();
+
+QString describe(const QString &path)
+{
+    struct stat info;
+    if (stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return QStringLiteral("missing");
+    }
+    return QStringLiteral("%1 %2:%3 %4")
+        .arg(info.st_mode & 07777, 0, 8)
+        .arg(info.st_uid)
+        .arg(info.st_gid)
+        .arg(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(QLatin1Char(',')));
+}
+
 QByteArray serverText(const QString &name, const QByteArray &extra = QByteArray())
 {
     return "# Test server\n" + TestScheduler::listenLine(name)
@@ -62,6 +88,9 @@ private Q_SLOTS:
     void somebodyElsesChange();
     void twoStoresInARow();
     void fileThatAlreadyFailsHere();
+    void checkTouchesNoSystemFolder();
+    void checkWithoutVerdict();
+    void fullTemporaryFolder();
 };
 
 void UploadSafetyTest::init()
@@ -176,6 +205,76 @@ void UploadSafetyTest::fileThatAlreadyFailsHere()
     QVERIFY2(warnings.first().contains(QStringLiteral("does not accept the configuration as it was loaded")), qPrintable(warnings.first()));
     QVERIFY(TestScheduler::serverFile(name).contains("MaxCopies 7\n"));
     QVERIFY(TestScheduler::stop(name));
+}
+
+void UploadSafetyTest::checkTouchesNoSystemFolder()
+{
+    if (!s_privateMounts) {
+        QSKIP("needs root for a private mount namespace");
+    }
+    // Throwaway folders, as restrictive as can be, in place of the real ones.
+    QStringList folders;
+    for (const char *path : {"/var/spool/cups", "/var/cache/cups", "/run/cups", "/etc/cups", "/var/log/cups"}) {
+        const QString folder = QString::fromLatin1(path);
+        if (QFileInfo(folder).isDir()) {
+            QVERIFY(mount("tmpfs", path, "tmpfs", 0, "mode=0700,uid=0,gid=0,size=1m") == 0);
+            folders << folder;
+        }
+    }
+    QVERIFY(!folders.isEmpty());
+    QStringList before;
+    for (const QString &folder : qAsConst(folders)) {
+        before << describe(folder);
+    }
+
+    const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(serverText(QStringLiteral("open")), serverText(QStringLiteral("open"), "MaxJobs 5\n"));
+    QCOMPARE(verdict.result, UploadCheck::Verdict::Passed);
+    QStringList after;
+    for (const QString &folder : qAsConst(folders)) {
+        after << describe(folder);
+    }
+    QCOMPARE(after, before);
+    for (const QString &folder : qAsConst(folders)) {
+        QVERIFY(umount(QFile::encodeName(folder).constData()) == 0);
+    }
+}
+
+void UploadSafetyTest::checkWithoutVerdict()
+{
+    // A check that cannot finish in time gives no verdict, and the store does not go ahead.
+    const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(serverText(QStringLiteral("open")), serverText(QStringLiteral("open")), 1);
+    QCOMPARE(verdict.result, UploadCheck::Verdict::Unavailable);
+    QVERIFY2(verdict.reason.contains(QStringLiteral("too large to check in time")), qPrintable(verdict.reason));
+}
+
+void UploadSafetyTest::fullTemporaryFolder()
+{
+    if (!s_privateMounts) {
+        QSKIP("needs root for a private mount namespace");
+    }
+    QTemporaryDir dir;
+    QVERIFY(mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, "size=8k") == 0);
+    QFile filler(dir.filePath(QStringLiteral("filler")));
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(1024, 'x')) > 0 && filler.flush()) { }
+    filler.close();
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(dir.path()));
+
+    const QByteArray before = TestScheduler::serverFile(QStringLiteral("open"));
+    CupsConfigurationModule page;
+    page.access();
+    QVERIFY(page.isLoaded());
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxCopies"))->setValue(42);
+    page.change();
+    qputenv("TMPDIR", oldTmp);
+    QVERIFY(umount(QFile::encodeName(dir.path()).constData()) == 0);
+
+    const QStringList errors = messages(page, KMessageWidget::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("could not be checked")) && errors.first().contains(QStringLiteral("Free some space")),
+             qPrintable(errors.first()));
+    QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), before);
 }
 
 QTEST_MAIN(UploadSafetyTest)

@@ -33,5 +33,6 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+# Qt's assertions stay on, so that one failing anywhere fails the tests.
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFORCE_ASSERTS=ON -DBUILD_TESTING=ON >/dev/null
 cmake --build "$top/build" -j"$(nproc)"

@@ -11,6 +11,7 @@
 #include <QTextStream>
 #include <QVector>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -370,15 +371,36 @@ ConfigNode ConfigNode::fromData(const QByteArray &data)
         return root;
     }
 
+    // The scheduler reads a line up to its first NUL byte and goes on with the next line; so
+    // does the reader, and it names those lines, since their rest is lost on the next store.
     // memchr: QByteArray::indexOf(char) looks at one byte at a time.
-    const char *nul = static_cast<const char *>(std::memchr(data.constData(), '\0', size_t(data.size())));
-    const QString text = QString::fromLatin1(data.constData(), nul ? int(nul - data.constData()) : data.size());
+    const char *begin = data.constData();
+    const char *const end = begin + data.size();
+    QByteArray cleaned;
+    QList<int> cutLines;
+    int lineNumber = 1;
+    for (const char *nul; (nul = static_cast<const char *>(std::memchr(begin, '\0', size_t(end - begin))));) {
+        if (cleaned.isNull()) {
+            cleaned.reserve(data.size());
+        }
+        cleaned.append(begin, int(nul - begin));
+        lineNumber += int(std::count(begin, nul, '\n'));
+        cutLines << lineNumber;
+        const char *lineEnd = static_cast<const char *>(std::memchr(nul, '\n', size_t(end - nul)));
+        begin = lineEnd ? lineEnd : end;
+    }
+    const QString text = cleaned.isNull() ? QString::fromLatin1(data.constData(), data.size()) : QString::fromLatin1(cleaned.append(begin, int(end - begin)));
     QStringList lines = text.split(QLatin1Char('\n'));
     const QStringList invalid = parseLines(root, lines, true);
     s_names.clear();
+    QStringList errors;
     if (!invalid.isEmpty()) {
-        s_lastError = i18n("Invalid lines:") + QLatin1Char('\n') + invalid.join(QLatin1Char('\n'));
+        errors << i18n("Invalid lines:") + QLatin1Char('\n') + invalid.join(QLatin1Char('\n'));
     }
+    for (const int line : qAsConst(cutLines)) {
+        errors << i18n("Line %1 contains a NUL byte; the text after it was not read.", line);
+    }
+    s_lastError = errors.join(QLatin1Char('\n'));
     return root;
 }
 
@@ -462,11 +484,17 @@ ConfigNode ConfigNode::fromFile(const QString &fileName)
         s_lastError = file.errorString();
         return ConfigNode();
     }
-    ConfigNode root = fromData(file.readAll());
+    const QByteArray data = file.readAll();
+    file.close();
+    return fromFileData(data);
+}
+
+ConfigNode ConfigNode::fromFileData(const QByteArray &data)
+{
+    ConfigNode root = fromData(data);
     while (!root.m_children.isEmpty() && root.m_children.constLast().isEmpty()) {
         root.m_children.removeLast();
     }
-    file.close();
     return root;
 }
 

@@ -69,6 +69,8 @@ public:
 
     static ConfigNode fromData(const QByteArray &data);
     static ConfigNode fromFile(const QString &fileName);
+    /** Reads a whole file's bytes as fromFile() does: blank lines at its end are dropped. */
+    static ConfigNode fromFileData(const QByteArray &data);
     bool toFile(const QString &fileName) const;
     /** The text toFile() writes, as bytes. */
     QByteArray toData() const;

@@ -9,6 +9,7 @@
 #include "listendialog.h"
 #include "locationdialog.h"
 #include "policydialog.h"
+#include "servertransfer.h"
 #include "ui_cups_configuration_module.h"
 #include "uploadcheck.h"
 
@@ -17,18 +18,13 @@
 #include <KLocalizedString>
 
 #include <QMessageBox>
-#include <QTemporaryFile>
 
 #include <algorithm>
-
-#include <cups/cups.h>
 
 namespace
 {
 const QStringList s_trueWords = {QStringLiteral("true"), QStringLiteral("on"), QStringLiteral("enabled"), QStringLiteral("yes")};
 const QStringList s_falseWords = {QStringLiteral("false"), QStringLiteral("off"), QStringLiteral("disabled"), QStringLiteral("no")};
-
-const char s_resource[] = "/admin/conf/cupsd.conf";
 
 // Marks combo box items that only show a value from the loaded file.
 constexpr int LoadedOnlyRole = Qt::UserRole + 1;
@@ -54,7 +50,8 @@ bool parseSeconds(const QString &text, qint64 &seconds)
     if (!ok) {
         return false;
     }
-    switch (match.captured(2).toLower().at(0).unicode()) {
+    const QString unit = match.captured(2).toLower();
+    switch (unit.isEmpty() ? 0 : unit.at(0).unicode()) {
     case 'w':
         seconds *= 7 * 86400;
         break;
@@ -83,55 +80,6 @@ bool isTimeSpinBox(const QSpinBox *spinBox)
 {
     return !spinBox->suffix().isEmpty();
 }
-
-int timeoutCallback(http_t *http, void *data)
-{
-    Q_UNUSED(http)
-    *static_cast<bool *>(data) = true;
-    // Give up, as libcups does without a callback.
-    return 0;
-}
-
-// Everything a transfer borrows from libcups' process-wide state, given back on every path.
-class CupsSession
-{
-public:
-    CupsSession()
-    {
-        cupsSetPasswordCB2(cupsPasswordCallback, nullptr);
-    }
-    ~CupsSession()
-    {
-        if (m_http) {
-            httpClose(m_http);
-        }
-        cupsSetUser(nullptr);
-        cupsSetPasswordCB(nullptr);
-    }
-    bool connect()
-    {
-        m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
-        if (m_http) {
-            httpSetTimeout(m_http, 10.0, timeoutCallback, &m_timedOut);
-        }
-        return m_http;
-    }
-    http_t *http() const
-    {
-        return m_http;
-    }
-    QString errorText() const
-    {
-        if (m_timedOut) {
-            return i18n("The server did not answer in time.");
-        }
-        return QString::fromLocal8Bit(cupsLastErrorString());
-    }
-
-private:
-    http_t *m_http = nullptr;
-    bool m_timedOut = false;
-};
 }
 
 CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariantList &args)
@@ -489,7 +437,6 @@ void CupsConfigurationModule::addListenEntry(const QString &address, bool ssl)
 {
     auto item = new QTreeWidgetItem(ui->twListen, {address, ssl ? i18n("yes") : i18n("no")});
     item->setData(1, Qt::UserRole, ssl);
-    ui->twListen->resizeColumnToContents(0);
 }
 
 void CupsConfigurationModule::addLocationNode(const ConfigNode &node)
@@ -691,6 +638,8 @@ void CupsConfigurationModule::setOptions(const ConfigNode &root)
     }
     ui->cbDefaultPolicy->setCurrentIndex(index);
 
+    // Once for all rows: after each row it makes loading many addresses quadratic.
+    ui->twListen->resizeColumnToContents(0);
     setBrowseLocalProtocols(browseProtocols);
     ui->chbRemoteAnyCheckBox->setChecked(isRemoteAnyAllowed());
 
@@ -821,56 +770,47 @@ ConfigNode CupsConfigurationModule::getOptions(bool removeDefaults)
 
 void CupsConfigurationModule::access()
 {
-    CupsSession session;
     messagesManager()->clearMessages();
+    m_loadWarning.clear();
     ui->tabWidget->setEnabled(true);
 
-    if (!session.connect()) {
-        messagesManager()->newMessage(i18n("CUPS error: %1", session.errorText()), KCMZS::Error, QString(), KCMZS::Normal);
-        stateWidget()->resetState();
+    const auto fail = [this](const QString &text) {
+        messagesManager()->newMessage(text, KCMZS::Error, QString(), KCMZS::Normal);
         ui->tabWidget->setEnabled(false);
+        stateWidget()->resetState();
+    };
+
+    ServerTransfer transfer;
+    const ServerTransfer::Result fetched = transfer.fetch();
+    if (!fetched.ok) {
+        fail(fetched.error);
         return;
     }
 
-    QTemporaryFile file;
-    if (!file.open()) {
-        messagesManager()->newMessage(i18n("Unable to create temporary file. Error: %1.", file.errorString()), KCMZS::Error, QString(), KCMZS::Normal);
-        ui->tabWidget->setEnabled(false);
-        stateWidget()->resetState();
-        return;
-    }
-    const QString fileName = file.fileName();
-    file.close();
-
-    if (cupsGetFile(session.http(), s_resource, QFile::encodeName(fileName).constData()) != HTTP_STATUS_OK) {
-        messagesManager()->newMessage(i18n("CUPS error: %1", session.errorText()), KCMZS::Error, QString(), KCMZS::Normal);
-        ui->tabWidget->setEnabled(false);
-        stateWidget()->resetState();
-        return;
-    }
-    httpFlush(session.http());
-
-    const ConfigNode root = ConfigNode::fromFile(fileName);
+    const ConfigNode root = ConfigNode::fromFileData(fetched.data);
     if (root.isEmpty()) {
         // An empty file leaves no reader error to show; say what happened instead.
-        const QString error = ConfigNode::lastError().isEmpty() ? i18n("The configuration file on the server is empty.") : ConfigNode::lastError();
-        messagesManager()->newMessage(error, KCMZS::Error, QString(), KCMZS::Normal);
-        ui->tabWidget->setEnabled(false);
-        stateWidget()->resetState();
+        fail(ConfigNode::lastError().isEmpty() ? i18n("The configuration file on the server is empty.") : ConfigNode::lastError());
         return;
     }
     if (!ConfigNode::lastError().isEmpty()) {
-        messagesManager()->newMessage(ConfigNode::lastError(), KCMZS::Warning, QString(), KCMZS::Normal);
+        m_loadWarning = ConfigNode::lastError();
+        messagesManager()->newMessage(m_loadWarning, KCMZS::Warning, QString(), KCMZS::Normal);
     }
     setOptions(root);
     m_loaded = true;
-    QFile fetched(fileName);
-    m_serverBytes = fetched.open(QIODevice::ReadOnly) ? fetched.readAll() : QByteArray();
+    m_serverBytes = fetched.data;
     stateWidget()->resetState();
 }
 
 void CupsConfigurationModule::change()
 {
+    // What the message area shows is the state of this store; only the warning about the
+    // loaded file's unreadable lines holds until the next load.
+    messagesManager()->clearMessages();
+    if (!m_loadWarning.isEmpty()) {
+        messagesManager()->newMessage(m_loadWarning, KCMZS::Warning, QString(), KCMZS::Normal);
+    }
     // A refused store leaves the page as it was and still changed, so the administrator
     // can correct it and apply again.
     const auto fail = [this](const QString &text) {
@@ -885,26 +825,7 @@ void CupsConfigurationModule::change()
         return;
     }
 
-    CupsSession session;
-    if (!session.connect()) {
-        fail(i18n("CUPS error: %1", session.errorText()));
-        return;
-    }
-
-    QTemporaryFile file;
-    if (!file.open()) {
-        fail(i18n("Unable to create temporary file. Error: %1.", file.errorString()));
-        return;
-    }
-    const QString fileName = file.fileName();
-    file.close();
-
     const ConfigNode root = getOptions(true);
-    if (!root.toFile(fileName)) {
-        fail(ConfigNode::lastError());
-        return;
-    }
-
     // The scheduler takes any file and only fails on its next reload, and without an
     // address to listen on it keeps running but nobody can reach it any more.
     if (!UploadCheck::listensSomewhere(root)) {
@@ -917,30 +838,30 @@ void CupsConfigurationModule::change()
         fail(i18n("Nothing was stored: the CUPS scheduler does not accept the new configuration:\n%1", verdict.lines.join(QLatin1Char('\n'))));
         return;
     }
+    if (verdict.result == UploadCheck::Verdict::Unavailable) {
+        fail(i18n("Nothing was stored: the new configuration could not be checked with the CUPS scheduler on this computer. %1", verdict.reason));
+        return;
+    }
 
+    ServerTransfer transfer;
     // The whole file is replaced, so a change someone else made since it was loaded
     // would be lost without a word.
-    QTemporaryFile current;
-    if (!current.open()) {
-        fail(i18n("Unable to create temporary file. Error: %1.", current.errorString()));
+    const ServerTransfer::Result current = transfer.fetch();
+    if (!current.ok) {
+        fail(current.error);
         return;
     }
-    current.close();
-    if (cupsGetFile(session.http(), s_resource, QFile::encodeName(current.fileName()).constData()) != HTTP_STATUS_OK) {
-        fail(i18n("CUPS error: %1", session.errorText()));
-        return;
-    }
-    httpFlush(session.http());
-    if (!current.open() || current.readAll() != m_serverBytes) {
-        fail(i18n("Nothing was stored: the configuration on the server has changed since it was loaded. Load it again to see the new one."));
+    if (current.data != m_serverBytes) {
+        fail(i18n("Nothing was stored: the configuration on the server %1 has changed since it was loaded. Load it again to see the new one.",
+                  transfer.serverName()));
         return;
     }
 
-    if (cupsPutFile(session.http(), s_resource, QFile::encodeName(fileName).constData()) != HTTP_STATUS_CREATED) {
-        fail(i18n("CUPS error: %1", session.errorText()));
+    const ServerTransfer::Result stored = transfer.store(bytes);
+    if (!stored.ok) {
+        fail(stored.error);
         return;
     }
-    httpFlush(session.http());
     m_serverBytes = bytes;
     if (verdict.result == UploadCheck::Verdict::Warned) {
         QString text = i18n(

@@ -87,6 +87,8 @@ private:
     // The server's file as this page last fetched or stored it. A store is refused when
     // the server's file no longer has these bytes: someone else changed it meanwhile.
     QByteArray m_serverBytes;
+    // The reader's warning about the loaded file; it stays shown until the next load.
+    QString m_loadWarning;
     // What each bound widget showed when the last file had been shown, to tell edited
     // widgets from untouched ones when storing.
     QHash<QWidget *, QVariant> m_loadedValues;

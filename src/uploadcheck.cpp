@@ -5,7 +5,10 @@
 
 #include "kcm_cups_debug.h"
 
+#include <KLocalizedString>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -21,38 +24,80 @@ struct Outcome {
     QStringList lines;
 };
 
-// cupsd -t -c FILE -s CUPS-FILES prints its findings on standard error, one per line, and
-// exits with 0 when the file is usable. The file's own name is replaced, so that the
-// findings for two files can be compared.
-Outcome test(const QString &cupsd, const QByteArray &text, const QDir &scratch, const QString &name)
+bool writeFile(const QString &fileName, const QByteArray &data, QString &error)
 {
-    Outcome outcome;
-    const QString fileName = scratch.filePath(name);
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush()) {
-        return outcome;
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush()) {
+        error = file.errorString();
+        return false;
     }
     file.close();
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), scratch.path());
-    process.setProcessEnvironment(environment);
-    process.start(cupsd, {QStringLiteral("-t"), QStringLiteral("-c"), fileName, QStringLiteral("-s"), scratch.filePath(QStringLiteral("cups-files.conf"))});
-    if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit) {
-        qCWarning(KCM_CUPS) << "cupsd -t did not finish:" << process.errorString();
-        process.kill();
-        process.waitForFinished(1000);
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// One run of the scheduler's test in a folder of its own. Its cups-files.conf puts every
+// folder and file the scheduler creates, changes or reads for its own state into that
+// folder: without one, cupsd -t run as root sets up the built-in folders (/var/spool/cups,
+// /var/cache/cups, /run/cups, /etc/cups) with its own owners and modes.
+class Run
+{
+public:
+    bool prepare(const QDir &scratch, const QString &name, const QByteArray &text, QString &error)
+    {
+        m_dir = scratch.filePath(name);
+        const QDir dir(m_dir);
+        for (const char *sub : {"", "/root", "/state", "/cache", "/spool", "/tmp", "/ssl", "/log"}) {
+            if (!QDir().mkpath(m_dir + QLatin1String(sub))) {
+                error = i18n("Cannot create the folder %1.", m_dir + QLatin1String(sub));
+                return false;
+            }
+        }
+        const QByteArray root = QFile::encodeName(m_dir);
+        const QByteArray filesConf = "ServerRoot " + root + "/root\n" + "StateDir " + root + "/state\n" + "CacheDir " + root + "/cache\n" + "RequestRoot "
+            + root + "/spool\n" + "TempDir " + root + "/tmp\n" + "ServerKeychain " + root + "/ssl\n" + "AccessLog " + root + "/log/access_log\n" + "ErrorLog "
+            + root + "/log/error_log\n" + "PageLog " + root + "/log/page_log\n" + "Printcap " + root + "/printcap\n";
+        m_file = dir.filePath(QStringLiteral("cupsd.conf"));
+        return writeFile(dir.filePath(QStringLiteral("cups-files.conf")), filesConf, error) && writeFile(m_file, text, error);
+    }
+
+    void start(const QString &cupsd)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), m_dir + QLatin1String("/tmp"));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(cupsd,
+                        {QStringLiteral("-t"), QStringLiteral("-c"), m_file, QStringLiteral("-s"), QDir(m_dir).filePath(QStringLiteral("cups-files.conf"))});
+    }
+
+    Outcome finish(qint64 remainingMsec)
+    {
+        Outcome outcome;
+        if (!m_process.waitForFinished(int(qMax<qint64>(remainingMsec, 1))) || m_process.exitStatus() != QProcess::NormalExit) {
+            qCWarning(KCM_CUPS) << "cupsd -t did not finish:" << m_process.errorString();
+            m_process.kill();
+            m_process.waitForFinished(1000);
+            return outcome;
+        }
+        outcome.ran = true;
+        outcome.ok = m_process.exitCode() == 0;
+        // Findings name the run's own files; without them the two runs' findings compare.
+        const QString output = QString::fromLocal8Bit(m_process.readAllStandardError());
+        const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString line : lines) {
+            outcome.lines << line.replace(m_file, QStringLiteral("cupsd.conf")).replace(m_dir + QLatin1Char('/'), QString()).trimmed();
+        }
         return outcome;
     }
-    outcome.ran = true;
-    outcome.ok = process.exitCode() == 0;
-    const QString output = QString::fromLocal8Bit(process.readAllStandardError());
-    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (QString line : lines) {
-        outcome.lines << line.replace(fileName, QStringLiteral("cupsd.conf")).trimmed();
-    }
-    return outcome;
-}
+
+private:
+    QString m_dir;
+    QString m_file;
+    QProcess m_process;
+};
 
 bool hasListenDirective(const ConfigNode &node)
 {
@@ -72,7 +117,7 @@ bool listensSomewhere(const ConfigNode &root)
     return hasListenDirective(root);
 }
 
-Verdict checkWithScheduler(const QByteArray &loaded, const QByteArray &next)
+Verdict checkWithScheduler(const QByteArray &loaded, const QByteArray &next, int timeLimitMsec)
 {
     Verdict verdict;
     const QString cupsd =
@@ -80,32 +125,46 @@ Verdict checkWithScheduler(const QByteArray &loaded, const QByteArray &next)
     if (cupsd.isEmpty()) {
         return verdict;
     }
-    // Everything goes into a folder of its own: the scheduler makes a "ppd" folder next to
-    // its files even when it only tests them. An empty cups-files.conf puts only cupsd.conf
-    // under test, not this machine's files.
+    // QTemporaryDir makes its folder for this user alone (0700): the files under test may
+    // hold passwords of remote queues, and nobody else has a reason to enter.
     QTemporaryDir scratch;
-    QFile filesConf(QDir(scratch.path()).filePath(QStringLiteral("cups-files.conf")));
-    if (!scratch.isValid() || !filesConf.open(QIODevice::WriteOnly)) {
+    if (!scratch.isValid()) {
+        verdict.result = Verdict::Unavailable;
+        verdict.reason = i18n("No scratch folder could be created for it: %1. Free some space in the temporary folder and try again.", scratch.errorString());
         return verdict;
     }
-    filesConf.close();
     const QDir dir(scratch.path());
-    const Outcome before = test(cupsd, loaded, dir, QStringLiteral("loaded.conf"));
-    const Outcome after = test(cupsd, next, dir, QStringLiteral("cupsd.conf"));
-    if (!before.ran || !after.ran) {
+    Run before;
+    Run after;
+    QString error;
+    if (!before.prepare(dir, QStringLiteral("loaded"), loaded, error) || !after.prepare(dir, QStringLiteral("new"), next, error)) {
+        verdict.result = Verdict::Unavailable;
+        verdict.reason = i18n("Its scratch files could not be written: %1. Free some space in the temporary folder and try again.", error);
+        return verdict;
+    }
+    // Both at once: a large file takes seconds, and the machine has more than one core.
+    QElapsedTimer timer;
+    timer.start();
+    before.start(cupsd);
+    after.start(cupsd);
+    const Outcome beforeOutcome = before.finish(timeLimitMsec - timer.elapsed());
+    const Outcome afterOutcome = after.finish(timeLimitMsec - timer.elapsed());
+    if (!beforeOutcome.ran || !afterOutcome.ran) {
+        verdict.result = Verdict::Unavailable;
+        verdict.reason = i18n("It did not finish within %1 seconds; the file may be too large to check in time.", timeLimitMsec / 1000);
         return verdict;
     }
 
     QStringList added;
-    for (const QString &line : after.lines) {
-        if (!before.lines.contains(line)) {
+    for (const QString &line : afterOutcome.lines) {
+        if (!beforeOutcome.lines.contains(line)) {
             added << line;
         }
     }
-    if (before.ok) {
-        verdict.result = after.ok ? Verdict::Passed : Verdict::Refused;
+    if (beforeOutcome.ok) {
+        verdict.result = afterOutcome.ok ? Verdict::Passed : Verdict::Refused;
         // What the loaded file also reports are warnings; the rest is what breaks it.
-        verdict.lines = added.isEmpty() ? after.lines : added;
+        verdict.lines = added.isEmpty() ? afterOutcome.lines : added;
     } else {
         verdict.result = Verdict::Warned;
         verdict.lines = added;

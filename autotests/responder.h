@@ -1,0 +1,114 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+// A listener on loopback for faults a real scheduler does not produce: a wrong status, a
+// body cut short, a server that trickles or stays silent. It runs in a thread of its own,
+// since the page blocks the test's thread while it talks.
+
+#include <QAtomicInt>
+#include <QMutex>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+class Responder
+{
+public:
+    /**
+     * Called with each complete request head (and what followed it so far); writes the
+     * answer on the socket, or closes it. `stopped` turns true when the test is done.
+     */
+    using Handler = std::function<void(QTcpSocket &socket, const QByteArray &request, const std::function<bool()> &stopped)>;
+
+    explicit Responder(Handler handler)
+    {
+        QSemaphore ready;
+        m_thread.reset(QThread::create([this, handler, &ready]() {
+            QTcpServer server;
+            server.listen(QHostAddress::LocalHost);
+            m_port = server.serverPort();
+            ready.release();
+            const std::function<bool()> stopped = [this]() {
+                return m_stop.loadRelaxed() != 0;
+            };
+            while (!stopped()) {
+                if (!server.waitForNewConnection(50)) {
+                    continue;
+                }
+                std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+                QByteArray pending;
+                while (!stopped() && socket->state() == QAbstractSocket::ConnectedState) {
+                    if (!socket->waitForReadyRead(50)) {
+                        continue;
+                    }
+                    const QByteArray data = socket->readAll();
+                    pending += data;
+                    {
+                        QMutexLocker locker(&m_mutex);
+                        m_request += data;
+                    }
+                    const int end = pending.indexOf("\r\n\r\n");
+                    if (end < 0) {
+                        continue;
+                    }
+                    const QByteArray request = pending;
+                    pending.clear();
+                    handler(*socket, request, stopped);
+                    if (socket->state() == QAbstractSocket::ConnectedState) {
+                        socket->waitForBytesWritten(1000);
+                    }
+                }
+            }
+        }));
+        m_thread->start();
+        ready.acquire();
+    }
+
+    /** Answers a GET with `getAnswer` and everything else with `answer`; empty means silence. */
+    static Handler replies(const QByteArray &answer, const QByteArray &getAnswer = QByteArray())
+    {
+        return [answer, getAnswer](QTcpSocket &socket, const QByteArray &request, const std::function<bool()> &) {
+            const QByteArray reply = request.startsWith("GET ") ? getAnswer : answer;
+            if (!reply.isEmpty()) {
+                socket.write(reply);
+            }
+        };
+    }
+
+    /** A 200 answer to a GET with the given body. */
+    static QByteArray fileAnswer(const QByteArray &body)
+    {
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
+
+    ~Responder()
+    {
+        m_stop.storeRelaxed(1);
+        m_thread->wait();
+    }
+
+    QByteArray address() const
+    {
+        return "127.0.0.1:" + QByteArray::number(m_port);
+    }
+
+    /** Everything the clients sent so far. */
+    QByteArray request()
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_request;
+    }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    QAtomicInt m_stop;
+    QMutex m_mutex;
+    QByteArray m_request;
+    quint16 m_port = 0;
+};

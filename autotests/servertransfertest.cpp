@@ -1,0 +1,246 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// Nothing is lost between the server and the page: only whole files count, every request
+// ends in bounded time, and the messages say what happened to which server.
+
+#include "servertransfer.h"
+#include "addeditdeltreewidget.h"
+#include "cups_configuration_module.h"
+#include "pagemessages.h"
+#include "responder.h"
+#include "testscheduler.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+
+namespace
+{
+QByteArray serverText(const QByteArray &extra = QByteArray())
+{
+    return "# Test server\n" + TestScheduler::listenLine(QStringLiteral("open"))
+        + "Browsing No\nWebInterface No\n<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
+        + "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n" + extra;
+}
+
+int maxJobs(const CupsConfigurationModule &page)
+{
+    return page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->value();
+}
+
+// Sends the head and half of the body that the head announces, then closes.
+Responder::Handler cutAtHalf(const QByteArray &body, bool chunked)
+{
+    return [body, chunked](QTcpSocket &socket, const QByteArray &request, const std::function<bool()> &) {
+        if (!request.startsWith("GET ")) {
+            socket.write("HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n");
+            return;
+        }
+        const QByteArray half = body.left(body.size() / 2);
+        if (chunked) {
+            socket.write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + QByteArray::number(half.size(), 16) + "\r\n" + half + "\r\n");
+        } else {
+            socket.write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + half);
+        }
+        socket.waitForBytesWritten(1000);
+        socket.disconnectFromHost();
+    };
+}
+}
+
+class ServerTransferTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void wholeFile();
+    void cutShort_data();
+    void cutShort();
+    void trickle();
+    void storeStatus_data();
+    void storeStatus();
+    void retryClearsOldMessages();
+    void nulByteLosesNothing();
+};
+
+void ServerTransferTest::init()
+{
+    TestScheduler::use(QStringLiteral("open"));
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("MaxJobs 700\n")));
+}
+
+void ServerTransferTest::wholeFile()
+{
+    // The real scheduler, and a chunked answer of a loopback server: both arrive whole.
+    ServerTransfer transfer;
+    QCOMPARE(transfer.serverName(), QString::fromLatin1(TestScheduler::address(QStringLiteral("open"))));
+    ServerTransfer::Result result = transfer.fetch();
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.data, TestScheduler::serverFile(QStringLiteral("open")));
+
+    const QByteArray body = serverText("MaxJobs 12\n");
+    Responder chunked([&body](QTcpSocket &socket, const QByteArray &, const std::function<bool()> &) {
+        const QByteArray first = body.left(10);
+        const QByteArray rest = body.mid(10);
+        socket.write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + QByteArray::number(first.size(), 16) + "\r\n" + first + "\r\n"
+                     + QByteArray::number(rest.size(), 16) + "\r\n" + rest + "\r\n0\r\n\r\n");
+    });
+    cupsSetServer(chunked.address().constData());
+    ServerTransfer other;
+    result = other.fetch();
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.data, body);
+}
+
+void ServerTransferTest::cutShort_data()
+{
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("length") << false << QStringLiteral("CUPS error: The file from the server %1 arrived incomplete (%2 of %3 bytes).");
+    QTest::newRow("chunked") << true << QStringLiteral("CUPS error: The file from the server %1 arrived incomplete (%2 bytes, then the connection ended).");
+}
+
+void ServerTransferTest::cutShort()
+{
+    QFETCH(bool, chunked);
+    QFETCH(QString, error);
+
+    CupsConfigurationModule page;
+    page.access();
+    QCOMPARE(maxJobs(page), 700);
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(701);
+
+    // Half of a file in which MaxJobs stands in the second half.
+    const QByteArray body = serverText() + QByteArray(400, '#') + "\nMaxJobs 900\n";
+    Responder cut(cutAtHalf(body, chunked));
+    cupsSetServer(cut.address().constData());
+    const QString server = QString::fromLatin1(cut.address());
+    const QString expected = chunked ? error.arg(server).arg(body.size() / 2) : error.arg(server).arg(body.size() / 2).arg(body.size());
+
+    // A store's second look at the server is cut: refused, and not as "changed meanwhile".
+    page.change();
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList{expected});
+    QVERIFY(!cut.request().contains("PUT "));
+
+    // A load that is cut shows nothing of the half file.
+    page.access();
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList{expected});
+    QVERIFY(!page.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->isEnabled());
+    QCOMPARE(maxJobs(page), 701);
+}
+
+void ServerTransferTest::trickle()
+{
+    // One byte every 300 ms keeps every single wait short; only the deadline ends it.
+    Responder slow([](QTcpSocket &socket, const QByteArray &, const std::function<bool()> &stopped) {
+        socket.write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+        while (!stopped() && socket.state() == QAbstractSocket::ConnectedState) {
+            socket.write("#");
+            socket.waitForBytesWritten(100);
+            QThread::msleep(300);
+        }
+    });
+    cupsSetServer(slow.address().constData());
+    ServerTransfer transfer;
+    transfer.setDeadline(2000);
+    QElapsedTimer timer;
+    timer.start();
+    const ServerTransfer::Result result = transfer.fetch();
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, QStringLiteral("CUPS error: The server %1 did not answer in time.").arg(QString::fromLatin1(slow.address())));
+    QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void ServerTransferTest::storeStatus_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("200 to a PUT") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")
+                                  << QStringLiteral("CUPS error: The server %1 answered with the unexpected HTTP status 200 (OK).");
+    QTest::newRow("500") << QByteArray("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n")
+                         << QStringLiteral("CUPS error: The server %1 answered with the unexpected HTTP status 500 (Internal Server Error).");
+    QTest::newRow("unreadable answer") << QByteArray("SMTP ready\r\n") << QStringLiteral("CUPS error: The answer of the server %1 could not be read.");
+}
+
+void ServerTransferTest::storeStatus()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, error);
+
+    CupsConfigurationModule page;
+    page.access();
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(701);
+    const QByteArray file = Responder::fileAnswer(TestScheduler::serverFile(QStringLiteral("open")));
+    Responder wrong([&answer, &file](QTcpSocket &socket, const QByteArray &request, const std::function<bool()> &) {
+        if (request.startsWith("GET ")) {
+            socket.write(file);
+            return;
+        }
+        // After the answer the server hangs up, as one that cannot speak HTTP would.
+        socket.write(answer);
+        socket.waitForBytesWritten(1000);
+        socket.disconnectFromHost();
+    });
+    cupsSetServer(wrong.address().constData());
+    QSignalSpy changed(&page, qOverload<bool>(&KCModule::changed));
+    page.change();
+    QVERIFY2(wrong.request().contains("PUT /admin/conf/cupsd.conf"), wrong.request().constData());
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList{error.arg(QString::fromLatin1(wrong.address()))});
+    QVERIFY(!changed.isEmpty());
+}
+
+void ServerTransferTest::retryClearsOldMessages()
+{
+    CupsConfigurationModule page;
+    page.access();
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(701);
+    {
+        Responder failing(Responder::replies("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n",
+                                             Responder::fileAnswer(TestScheduler::serverFile(QStringLiteral("open")))));
+        cupsSetServer(failing.address().constData());
+        page.change();
+        page.change();
+        // Failures do not pile up: each store shows its own outcome.
+        QCOMPARE(messages(page, KMessageWidget::Error).size(), 1);
+    }
+    TestScheduler::use(QStringLiteral("open"));
+    page.change();
+    QCOMPARE(page.messagesManager()->messages().size(), 0);
+    QVERIFY(TestScheduler::serverFile(QStringLiteral("open")).contains("\nMaxJobs 701\n"));
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+}
+
+void ServerTransferTest::nulByteLosesNothing()
+{
+    // The scheduler reads on after a NUL byte; so must the page, or a store drops the rest.
+    QByteArray text = serverText("MaxJobs 700\n");
+    const int line5 = text.indexOf("\n<Location />") + 1;
+    QVERIFY(line5 > 0);
+    text.insert(line5, QByteArray("# a remark with a \0 NUL byte\n", 29));
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), text));
+
+    CupsConfigurationModule page;
+    page.access();
+    const QString warning = QStringLiteral("Line 5 contains a NUL byte; the text after it was not read.");
+    QCOMPARE(messages(page, KMessageWidget::Warning), QStringList{warning});
+    QCOMPARE(maxJobs(page), 700);
+    QCOMPARE(page.findChild<AddEditDelTreeWidget *>(QStringLiteral("twLocation"))->topLevelItemCount(), 1);
+
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(701);
+    page.change();
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
+    // The load's warning stays until the next load.
+    QCOMPARE(messages(page, KMessageWidget::Warning), QStringList{warning});
+    const QByteArray stored = TestScheduler::serverFile(QStringLiteral("open"));
+    QVERIFY2(stored.contains("# a remark with a\n<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n<Policy default>\n"), stored.constData());
+    QVERIFY(stored.contains("\nMaxJobs 701\n"));
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+}
+
+QTEST_MAIN(ServerTransferTest)
+
+#include "servertransfertest.moc"

@@ -1,0 +1,430 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "servertransfer.h"
+
+#include "common.h"
+#include "kcm_cups_debug.h"
+
+#include <KLocalizedString>
+
+#include <QLocalSocket>
+#include <QTcpSocket>
+
+#include <cups/cups.h>
+
+#include <sys/socket.h>
+
+namespace
+{
+const char s_resource[] = "/admin/conf/cupsd.conf";
+// libcups' connect timeout for the page's connections.
+constexpr int s_connectTimeout = 3000;
+// Password prompts and TLS upgrades restart a request; a server that keeps asking is refused.
+constexpr int s_maxAttempts = 8;
+
+bool isChunked(http_t *http)
+{
+    return QByteArray(httpGetField(http, HTTP_FIELD_TRANSFER_ENCODING)).trimmed().compare("chunked", Qt::CaseInsensitive) == 0;
+}
+
+// The announced body length, or -1 when the answer has none (or one that is not a number).
+qint64 announcedLength(http_t *http)
+{
+    const QByteArray field = QByteArray(httpGetField(http, HTTP_FIELD_CONTENT_LENGTH)).trimmed();
+    bool ok = false;
+    const qint64 length = field.toLongLong(&ok);
+    return ok && length >= 0 ? length : -1;
+}
+}
+
+ServerTransfer::ServerTransfer()
+    : m_host(cupsServer())
+    , m_port(ippPort())
+    , m_encryption(cupsEncryption())
+{
+    cupsSetPasswordCB2(cupsPasswordCallback, nullptr);
+}
+
+ServerTransfer::~ServerTransfer()
+{
+    endRequest();
+    if (m_http) {
+        httpClose(m_http);
+    }
+    cupsSetUser(nullptr);
+    cupsSetPasswordCB(nullptr);
+}
+
+QString ServerTransfer::currentServerName()
+{
+    const QString host = QString::fromLocal8Bit(cupsServer());
+    if (host.startsWith(QLatin1Char('/'))) {
+        return host;
+    }
+    // An IPv6 address needs its brackets to be told from its port.
+    const QString shown = host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(host) : host;
+    return QStringLiteral("%1:%2").arg(shown).arg(ippPort());
+}
+
+QString ServerTransfer::serverName() const
+{
+    const QString host = QString::fromLocal8Bit(m_host);
+    if (host.startsWith(QLatin1Char('/'))) {
+        return host;
+    }
+    const QString shown = host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(host) : host;
+    return QStringLiteral("%1:%2").arg(shown).arg(m_port);
+}
+
+void ServerTransfer::setDeadline(int msec)
+{
+    m_deadline = msec;
+}
+
+void ServerTransfer::setSilenceLimit(int msec)
+{
+    m_silenceLimit = msec;
+}
+
+QString ServerTransfer::failure(const QString &what) const
+{
+    return i18n("CUPS error: %1", what);
+}
+
+void ServerTransfer::startRequest()
+{
+    endRequest();
+    m_requestTimer.start();
+    m_silenceTimer.start();
+    m_gaveUp = false;
+    m_requestEnded = false;
+    const int fd = httpGetFd(m_http);
+    const auto deadline = std::chrono::milliseconds(m_deadline);
+    m_watchdog = std::thread([this, fd, deadline]() {
+        std::unique_lock<std::mutex> lock(m_watchdogMutex);
+        if (!m_watchdogWake.wait_for(lock, deadline, [this]() {
+                return m_requestEnded;
+            })) {
+            m_gaveUp = true;
+            ::shutdown(fd, SHUT_RDWR);
+        }
+    });
+}
+
+void ServerTransfer::endRequest()
+{
+    if (!m_watchdog.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_watchdogMutex);
+        m_requestEnded = true;
+    }
+    m_watchdogWake.notify_all();
+    m_watchdog.join();
+}
+
+void ServerTransfer::progress()
+{
+    m_silenceTimer.start();
+}
+
+int ServerTransfer::onTimeout(http_t *http, void *data)
+{
+    Q_UNUSED(http)
+    // libcups calls this after every second without data; returning 0 ends the wait. A
+    // server that trickles a byte now and then never lets libcups' own timeout fire, so
+    // the whole request has a deadline too.
+    auto transfer = static_cast<ServerTransfer *>(data);
+    if (transfer->m_requestTimer.elapsed() < transfer->m_deadline && transfer->m_silenceTimer.elapsed() < transfer->m_silenceLimit) {
+        return 1;
+    }
+    transfer->m_gaveUp = true;
+    return 0;
+}
+
+void ServerTransfer::abandon()
+{
+    // What is left of an answer is not worth waiting for; the next request reconnects.
+    httpShutdown(m_http);
+    m_abandoned = true;
+}
+
+bool ServerTransfer::connect(Result &result)
+{
+    if (m_http) {
+        return true;
+    }
+    m_http = httpConnect2(m_host.constData(), m_port, nullptr, AF_UNSPEC, http_encryption_t(m_encryption), 1, s_connectTimeout, nullptr);
+    if (!m_http) {
+        result.error = connectionFailure();
+        return false;
+    }
+    httpSetTimeout(m_http, 1.0, onTimeout, this);
+    return true;
+}
+
+bool ServerTransfer::reconnectIfClosed(Result &result)
+{
+    // The scheduler closes a connection after some answers (an error, a changed
+    // configuration); the next request needs a new one.
+    if (!m_abandoned && QByteArray(httpGetField(m_http, HTTP_FIELD_CONNECTION)).compare("close", Qt::CaseInsensitive) != 0 && httpError(m_http) == 0) {
+        return true;
+    }
+    m_abandoned = false;
+    httpClearFields(m_http);
+    if (httpReconnect2(m_http, s_connectTimeout, nullptr) != 0) {
+        result.error = connectionFailure();
+        return false;
+    }
+    return true;
+}
+
+QString ServerTransfer::connectionFailure() const
+{
+    // libcups reports every failed connect as "Host is down"; ask the system what it was.
+    const QString server = serverName();
+    const QString host = QString::fromLocal8Bit(m_host);
+    if (host.startsWith(QLatin1Char('/'))) {
+        QLocalSocket probe;
+        probe.connectToServer(host);
+        if (probe.waitForConnected(s_connectTimeout)) {
+            return failure(i18n("The server %1 could not be reached: %2", server, QString::fromLocal8Bit(cupsLastErrorString())));
+        }
+        return failure(i18n("Nothing answers at %1 (%2). Check that the CUPS scheduler is running.", server, probe.errorString()));
+    }
+    QTcpSocket probe;
+    probe.connectToHost(host, quint16(m_port));
+    if (probe.waitForConnected(s_connectTimeout)) {
+        return failure(i18n("The server %1 could not be reached: %2", server, QString::fromLocal8Bit(cupsLastErrorString())));
+    }
+    switch (probe.error()) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return failure(
+            i18n("Nothing answers at %1: the connection was refused. Check that the CUPS scheduler runs on that computer and listens on that port.", server));
+    case QAbstractSocket::HostNotFoundError:
+        return failure(i18n("The server %1 could not be reached: its name is unknown.", server));
+    case QAbstractSocket::SocketTimeoutError:
+        return failure(i18n("The server %1 did not answer in time.", server));
+    default:
+        return failure(i18n("The server %1 could not be reached: %2", server, probe.errorString()));
+    }
+}
+
+QString ServerTransfer::statusFailure(int status) const
+{
+    const QString server = serverName();
+    if (m_gaveUp) {
+        return failure(i18n("The server %1 did not answer in time.", server));
+    }
+    switch (status) {
+    case HTTP_STATUS_ERROR:
+        // Garbage, or a connection that ended before a whole answer.
+        return failure(i18n("The answer of the server %1 could not be read.", server));
+    case HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED:
+    case HTTP_STATUS_UNAUTHORIZED:
+    case HTTP_STATUS_FORBIDDEN:
+        return failure(i18n("The server %1 refused access to its configuration (%2).", server, QString::fromUtf8(httpStatus(http_status_t(status)))));
+    default:
+        return failure(
+            i18n("The server %1 answered with the unexpected HTTP status %2 (%3).", server, status, QString::fromUtf8(httpStatus(http_status_t(status)))));
+    }
+}
+
+ServerTransfer::Result ServerTransfer::fetch()
+{
+    Result result;
+    const RequestScope scope(this);
+    m_gaveUp = false;
+    if (!connect(result)) {
+        return result;
+    }
+
+    http_status_t status = HTTP_STATUS_ERROR;
+    for (int attempt = 0; attempt < s_maxAttempts; ++attempt) {
+        endRequest();
+        if (!reconnectIfClosed(result)) {
+            return result;
+        }
+        httpClearFields(m_http);
+        // The length check below counts the bytes as sent; no compression on the way.
+        httpSetField(m_http, HTTP_FIELD_ACCEPT_ENCODING, "identity");
+        httpSetField(m_http, HTTP_FIELD_AUTHORIZATION, httpGetAuthString(m_http));
+        startRequest();
+        if (httpGet(m_http, s_resource) != 0) {
+            if (httpReconnect2(m_http, s_connectTimeout, nullptr) != 0) {
+                result.error = connectionFailure();
+                return result;
+            }
+            continue;
+        }
+        while ((status = httpUpdate(m_http)) == HTTP_STATUS_CONTINUE) { }
+        if (status == HTTP_STATUS_UNAUTHORIZED) {
+            // The time spent at the password prompt is the administrator's, not the server's.
+            endRequest();
+            httpFlush(m_http);
+            if (cupsDoAuthentication(m_http, "GET", s_resource) != 0) {
+                status = HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED;
+                break;
+            }
+            if (httpReconnect2(m_http, s_connectTimeout, nullptr) != 0) {
+                result.error = connectionFailure();
+                return result;
+            }
+            continue;
+        }
+        if (status == HTTP_STATUS_UPGRADE_REQUIRED) {
+            httpFlush(m_http);
+            if (httpReconnect2(m_http, s_connectTimeout, nullptr) != 0) {
+                result.error = connectionFailure();
+                return result;
+            }
+            httpEncryption(m_http, HTTP_ENCRYPTION_REQUIRED);
+            continue;
+        }
+        break;
+    }
+    if (status != HTTP_STATUS_OK) {
+        result.error = statusFailure(status);
+        abandon();
+        return result;
+    }
+
+    const QString encoding = QString::fromLatin1(httpGetField(m_http, HTTP_FIELD_CONTENT_ENCODING)).trimmed();
+    const bool chunked = isChunked(m_http);
+    const qint64 expected = chunked ? -1 : announcedLength(m_http);
+    if ((!encoding.isEmpty() && encoding.compare(QLatin1String("identity"), Qt::CaseInsensitive) != 0) || (!chunked && expected < 0)) {
+        // Without a length there is no telling a whole file from a cut one.
+        result.error = failure(i18n("The answer of the server %1 could not be read: it does not say how long the file is.", serverName()));
+        abandon();
+        return result;
+    }
+
+    QByteArray data;
+    if (expected > 0) {
+        data.reserve(int(qMin<qint64>(expected, 64 * 1024 * 1024)));
+    }
+    char buffer[32768];
+    ssize_t bytes;
+    while ((bytes = httpRead2(m_http, buffer, sizeof buffer)) > 0) {
+        data.append(buffer, int(bytes));
+        progress();
+    }
+    // httpRead2() gives 0 both at the end and when the connection closed or timed out: only
+    // the count, or the chunked body's own end without an error, tells them apart.
+    const bool complete = bytes == 0 && !m_gaveUp && (chunked ? httpError(m_http) == 0 : data.size() == expected);
+    if (!complete) {
+        if (m_gaveUp) {
+            result.error = failure(i18n("The server %1 did not answer in time.", serverName()));
+        } else if (chunked) {
+            result.error = failure(i18n("The file from the server %1 arrived incomplete (%2 bytes, then the connection ended).", serverName(), data.size()));
+        } else {
+            result.error = failure(i18n("The file from the server %1 arrived incomplete (%2 of %3 bytes).", serverName(), data.size(), expected));
+        }
+        abandon();
+        return result;
+    }
+    qCDebug(KCM_CUPS) << "fetched" << data.size() << "bytes from" << serverName();
+    result.ok = true;
+    result.data = data;
+    return result;
+}
+
+ServerTransfer::Result ServerTransfer::store(const QByteArray &data)
+{
+    Result result;
+    const RequestScope scope(this);
+    m_gaveUp = false;
+    if (!connect(result)) {
+        return result;
+    }
+
+    http_status_t status = HTTP_STATUS_ERROR;
+    bool retried = false;
+    for (int attempt = 0; attempt < s_maxAttempts; ++attempt) {
+        endRequest();
+        if (!reconnectIfClosed(result)) {
+            return result;
+        }
+        httpClearFields(m_http);
+        httpSetField(m_http, HTTP_FIELD_TRANSFER_ENCODING, "chunked");
+        // With 100-continue the server can ask for a password before the body is sent.
+        httpSetExpect(m_http, HTTP_STATUS_CONTINUE);
+        httpSetField(m_http, HTTP_FIELD_AUTHORIZATION, httpGetAuthString(m_http));
+        startRequest();
+        if (httpPut(m_http, s_resource) != 0) {
+            if (httpReconnect2(m_http, s_connectTimeout, nullptr) != 0) {
+                result.error = connectionFailure();
+                return result;
+            }
+            continue;
+        }
+
+        status = HTTP_STATUS_CONTINUE;
+        if (httpWait(m_http, 1000)) {
+            status = httpUpdate(m_http);
+        }
+        if (status == HTTP_STATUS_CONTINUE) {
+            for (int offset = 0; offset < data.size() && !m_gaveUp;) {
+                if (httpCheck(m_http) && (status = httpUpdate(m_http)) != HTTP_STATUS_CONTINUE) {
+                    break;
+                }
+                const int chunk = qMin(32768, data.size() - offset);
+                if (httpWrite2(m_http, data.constData() + offset, size_t(chunk)) < 0) {
+                    status = HTTP_STATUS_ERROR;
+                    break;
+                }
+                offset += chunk;
+                progress();
+            }
+        }
+        if (status == HTTP_STATUS_CONTINUE) {
+            httpWrite2(m_http, data.constData(), 0);
+            while ((status = httpUpdate(m_http)) == HTTP_STATUS_CONTINUE) { }
+        }
+
+        if (status == HTTP_STATUS_ERROR && !retried && !m_gaveUp) {
+            // A kept-alive connection the server has closed meanwhile; once more on a new one.
+            retried = true;
+            if (httpReconnect2(m_http, s_connectTimeout, nullptr) != 0) {
+                result.error = connectionFailure();
+                return result;
+            }
+            continue;
+        }
+        if (status == HTTP_STATUS_UNAUTHORIZED) {
+            endRequest();
+            httpFlush(m_http);
+            if (cupsDoAuthentication(m_http, "PUT", s_resource) != 0) {
+                status = HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED;
+                break;
+            }
+            if (httpReconnect2(m_http, s_connectTimeout, nullptr) != 0) {
+                result.error = connectionFailure();
+                return result;
+            }
+            continue;
+        }
+        if (status == HTTP_STATUS_UPGRADE_REQUIRED) {
+            httpFlush(m_http);
+            if (httpReconnect2(m_http, s_connectTimeout, nullptr) != 0) {
+                result.error = connectionFailure();
+                return result;
+            }
+            httpEncryption(m_http, HTTP_ENCRYPTION_REQUIRED);
+            continue;
+        }
+        break;
+    }
+
+    if (status != HTTP_STATUS_CREATED) {
+        result.error = statusFailure(status);
+        abandon();
+        return result;
+    }
+    httpFlush(m_http);
+    qCDebug(KCM_CUPS) << "stored" << data.size() << "bytes on" << serverName();
+    result.ok = true;
+    return result;
+}

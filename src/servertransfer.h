@@ -1,0 +1,104 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+typedef struct _http_s http_t;
+
+/**
+ * Moves cupsd.conf between a CUPS server and memory. One object is one conversation with the
+ * server that libcups' client settings name (cupsServer(), ippPort(), cupsEncryption()):
+ * it installs the password prompt while it lives and gives libcups' user name and password
+ * callback back when it ends.
+ *
+ * A fetch counts only when the whole file arrived, and every request ends within a bounded
+ * time however slowly the server answers. Failures come back as one message that names the
+ * server and says what happened.
+ */
+class ServerTransfer
+{
+public:
+    struct Result {
+        bool ok = false;
+        /** fetch(): the file, byte for byte. */
+        QByteArray data;
+        /** The message for the page when ok is false, "CUPS error: ..." in most cases. */
+        QString error;
+    };
+
+    ServerTransfer();
+    ~ServerTransfer();
+    ServerTransfer(const ServerTransfer &) = delete;
+    ServerTransfer &operator=(const ServerTransfer &) = delete;
+
+    /** GET /admin/conf/cupsd.conf. */
+    Result fetch();
+    /** PUT /admin/conf/cupsd.conf; succeeds only when the server answers 201 Created. */
+    Result store(const QByteArray &data);
+
+    /** The server as the messages name it: host and port, or the local socket's path. */
+    QString serverName() const;
+    /** How the current libcups client settings name the server. */
+    static QString currentServerName();
+
+    /** The longest one request may take, the password prompt not counted (30 s). */
+    void setDeadline(int msec);
+    /** The longest the server may stay silent in one request (10 s). */
+    void setSilenceLimit(int msec);
+
+private:
+    // Ends the last request's deadline however fetch() or store() return.
+    class RequestScope
+    {
+    public:
+        explicit RequestScope(ServerTransfer *transfer)
+            : m_transfer(transfer)
+        {
+        }
+        ~RequestScope()
+        {
+            m_transfer->endRequest();
+        }
+
+    private:
+        ServerTransfer *m_transfer;
+    };
+
+    bool connect(Result &result);
+    bool reconnectIfClosed(Result &result);
+    void abandon();
+    QString failure(const QString &what) const;
+    QString connectionFailure() const;
+    QString statusFailure(int status) const;
+    void startRequest();
+    void endRequest();
+    void progress();
+    static int onTimeout(http_t *http, void *data);
+
+    http_t *m_http = nullptr;
+    QByteArray m_host;
+    int m_port = 0;
+    int m_encryption = 0;
+    int m_deadline = 30000;
+    int m_silenceLimit = 10000;
+    QElapsedTimer m_requestTimer;
+    QElapsedTimer m_silenceTimer;
+    std::atomic<bool> m_gaveUp{false};
+    bool m_abandoned = false;
+    // libcups only asks onTimeout() after a second of silence, so a server that trickles
+    // a byte now and then is never asked about; this thread ends such a request at the
+    // deadline by shutting its socket down.
+    std::thread m_watchdog;
+    std::mutex m_watchdogMutex;
+    std::condition_variable m_watchdogWake;
+    bool m_requestEnded = false;
+};

@@ -389,7 +389,8 @@ void ConfigNodeTest::setChildNode_data()
 
     // The tree starts as "LogLevel=warn;Listen=a;LogLevel=debug;# end".
     QTest::newRow("trimmed string") << QVariant(QStringLiteral("  info  ")) << QStringLiteral("LogLevel=info;Listen=a;LogLevel=debug;=") << false;
-    QTest::newRow("blank string removes the first") << QVariant(QStringLiteral("   ")) << QStringLiteral("Listen=a;LogLevel=debug;=") << false;
+    // The removed line's comment stays in its place.
+    QTest::newRow("blank string removes the first") << QVariant(QStringLiteral("   ")) << QStringLiteral("=;Listen=a;LogLevel=debug;=") << false;
     QTest::newRow("true") << QVariant(true) << QStringLiteral("LogLevel=Yes;Listen=a;LogLevel=debug;=") << false;
     QTest::newRow("false") << QVariant(false) << QStringLiteral("LogLevel=No;Listen=a;LogLevel=debug;=") << false;
     QTest::newRow("zero") << QVariant(0) << QStringLiteral("LogLevel=0;Listen=a;LogLevel=debug;=") << false;

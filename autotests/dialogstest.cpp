@@ -172,12 +172,9 @@ void DialogsTest::aclRules()
 
 void DialogsTest::aclDefaultsAndScalars()
 {
+    // A new block says nothing until a value is chosen.
     AclWidget fresh(nullptr);
-    QCOMPARE(childLines(fresh.data()),
-             (QStringList{QStringLiteral("Order=allow,deny"),
-                          QStringLiteral("Satisfy=all"),
-                          QStringLiteral("Encryption=IfRequested"),
-                          QStringLiteral("AuthType=None")}));
+    QCOMPARE(childLines(fresh.data()), QStringList());
 
     // A value the combo boxes do not offer stays, and absent directives are not added.
     AclWidget acl(nullptr);
@@ -196,6 +193,23 @@ void DialogsTest::aclDefaultsAndScalars()
                           QStringLiteral("AuthType=Default"),
                           QStringLiteral("AuthType=Negotiate"),
                           QStringLiteral("Encryption=Required")}));
+
+    // Without an Order line the combo says so; choosing a value writes it, choosing
+    // "Not set" again removes the line and keeps its comment.
+    AclWidget plain(nullptr);
+    plain.setData(block("<Limit All>\nRequire valid-user\n</Limit>"));
+    auto plainOrder = plain.findChild<QComboBox *>(QStringLiteral("cbOrder"));
+    QCOMPARE(plainOrder->currentText(), QStringLiteral("Not set"));
+    QCOMPARE(childLines(plain.data()), QStringList{QStringLiteral("Require=valid-user")});
+    plainOrder->setCurrentIndex(plainOrder->findData(QStringLiteral("allow,deny")));
+    QCOMPARE(childLines(plain.data()), (QStringList{QStringLiteral("Require=valid-user"), QStringLiteral("Order=allow,deny")}));
+    AclWidget commented(nullptr);
+    commented.setData(block("<Limit All>\nOrder allow,deny # why\nRequire valid-user\n</Limit>"));
+    auto commentedOrder = commented.findChild<QComboBox *>(QStringLiteral("cbOrder"));
+    commentedOrder->setCurrentIndex(commentedOrder->findData(QString()));
+    const ConfigNode written(commented.data());
+    QCOMPARE(childLines(written.toVariant()), (QStringList{QStringLiteral("="), QStringLiteral("Require=valid-user")}));
+    QCOMPARE(written.childNodes().first().comment(), QStringLiteral("# why"));
 }
 
 void DialogsTest::aclEditsKeepTheRest()
@@ -312,11 +326,7 @@ void DialogsTest::locationDialog()
     QCOMPARE(created.name(), QStringLiteral("Location"));
     QCOMPARE(created.value(), QStringLiteral("/"));
     QVERIFY(created.comment().isEmpty() && !created.isNew() && created.isBlock());
-    QCOMPARE(childLines(fresh.data()),
-             (QStringList{QStringLiteral("Order=allow,deny"),
-                          QStringLiteral("Satisfy=all"),
-                          QStringLiteral("Encryption=IfRequested"),
-                          QStringLiteral("AuthType=None")}));
+    QCOMPARE(childLines(fresh.data()), QStringList());
 
     const QByteArray text =
         "<Location /printers/office> # office\nOrder deny,allow\n<Limit PUT>\nRequire user a\n</Limit>\n# note\nSetEnv X 1\n"

@@ -77,8 +77,22 @@ void OptionsTest::store_data()
                            << QStringList{QStringLiteral("LimitRequestBody 0")};
     QTest::newRow("edited size") << QByteArray("LimitRequestBody 1500\n") << QStringLiteral("limitrequestbody=512k")
                                  << QStringList{QStringLiteral("LimitRequestBody 512k")} << QStringList();
+    // A removed line's own comment stays where the line was.
+    QTest::newRow("dropped default keeps its comment")
+        << QByteArray("# before\nLogLevel warn # why warn\n# after\n") << QString()
+        << QStringList{QStringLiteral("# before"), QStringLiteral("# why warn"), QStringLiteral("# after")} << QStringList{QStringLiteral("LogLevel warn")};
+    QTest::newRow("deleted row keeps its comment") << QByteArray("Listen *:631 # the only one\nLogLevel info\n") << QStringLiteral("deletelisten")
+                                                   << QStringList{QStringLiteral("# the only one")} << QStringList{QStringLiteral("Listen *:631")};
+    // The browsing pair is written as loaded unless the box is changed, whatever words it has.
+    QTest::newRow("browsing pair with unknown words") << QByteArray("Browsing On\nBrowseLocalProtocols CUPS dnssd\n") << QString()
+                                                      << QStringList{QStringLiteral("Browsing On"), QStringLiteral("BrowseLocalProtocols CUPS dnssd")}
+                                                      << QStringList();
+    QTest::newRow("browsing on, only CUPS") << QByteArray("Browsing On\nBrowseLocalProtocols CUPS\n") << QString()
+                                            << QStringList{QStringLiteral("Browsing On"), QStringLiteral("BrowseLocalProtocols CUPS")} << QStringList();
+    QTest::newRow("browsing changed") << QByteArray("Browsing On\nBrowseLocalProtocols CUPS\n") << QStringLiteral("browsing=on")
+                                      << QStringList{QStringLiteral("Browsing Yes"), QStringLiteral("BrowseLocalProtocols dnssd")} << QStringList();
     QTest::newRow("Browsing without protocols") << QByteArray("Browsing Yes\nBrowseLocalProtocols none\n") << QString()
-                                                << QStringList{QStringLiteral("Browsing No"), QStringLiteral("BrowseLocalProtocols none")} << QStringList();
+                                                << QStringList{QStringLiteral("Browsing Yes"), QStringLiteral("BrowseLocalProtocols none")} << QStringList();
     QTest::newRow("lower-case location block keeps the others' edits")
         << QByteArray("<location />\n  Allow all\n</location>\n<Location /admin>\n</Location>\n") << QStringLiteral("deletelocation")
         << QStringList{QStringLiteral("<Location />"), QStringLiteral("  Allow all")} << QStringList{QStringLiteral("<Location /admin>")};
@@ -194,6 +208,8 @@ void OptionsTest::store()
         } else if (name == QLatin1String("preservejobfiles")) {
             auto combo = page.findChild<QComboBox *>(QStringLiteral("cbPreserveJobFiles"));
             combo->setCurrentIndex(combo->findData(value));
+        } else if (name == QLatin1String("browsing")) {
+            page.findChild<QCheckBox *>(QStringLiteral("cbBrowsing"))->setChecked(true);
         } else if (name == QLatin1String("limitrequestbody")) {
             page.findChild<QComboBox *>(QStringLiteral("cbLimitRequestBody"))->setCurrentIndex(1);
             page.findChild<QSpinBox *>(QStringLiteral("sbLimitRequestBody"))->setValue(512);

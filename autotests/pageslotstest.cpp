@@ -5,6 +5,7 @@
 // the remote-access check box, the TLS limits and the unit and "custom" handlers.
 
 #include "addeditdeltreewidget.h"
+#include "confignode.h"
 #include "cups_configuration_module.h"
 #include "listendialog.h"
 #include "locationdialog.h"
@@ -69,6 +70,8 @@ class PageSlotsTest : public QObject
 
 private Q_SLOTS:
     void listenEntries();
+    void listenForms_data();
+    void listenForms();
     void locations();
     void policies();
     void cancelledDialogChangesNothing();
@@ -115,6 +118,45 @@ void PageSlotsTest::listenEntries()
     QCOMPARE(address, QStringLiteral("[::1]"));
     QCOMPARE(port, 8631);
     QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("[::1]:631"));
+}
+
+void PageSlotsTest::listenForms_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("port");
+    QTest::newRow("host:port") << QStringLiteral("printhost:631") << QStringLiteral("printhost") << 631;
+    QTest::newRow("*:port") << QStringLiteral("*:8631") << QStringLiteral("*") << 8631;
+    QTest::newRow("[v6]:port") << QStringLiteral("[::1]:631") << QStringLiteral("[::1]") << 631;
+    QTest::newRow("[v6] alone") << QStringLiteral("[::1]") << QStringLiteral("[::1]") << 0;
+    QTest::newRow("scoped v6") << QStringLiteral("[fe80::1%eth0]:631") << QStringLiteral("[fe80::1%eth0]") << 631;
+    QTest::newRow("bare port") << QStringLiteral("631") << QString() << 631;
+    QTest::newRow("socket path") << QStringLiteral("/run/cups/cups.sock") << QStringLiteral("/run/cups/cups.sock") << 0;
+    QTest::newRow("host alone") << QStringLiteral("localhost") << QStringLiteral("localhost") << 0;
+}
+
+void PageSlotsTest::listenForms()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, address);
+    QFETCH(int, port);
+
+    CupsConfigurationModule page;
+    page.setOptions(ConfigNode::fromData("Listen " + entry.toLatin1() + " # kept\n"));
+    auto list = widget<AddEditDelTreeWidget>(page, "twListen");
+    QString shownAddress;
+    int shownPort = -1;
+    whenShown<ListenDialog>([&shownAddress, &shownPort](ListenDialog *dialog) {
+        shownAddress = dialog->address();
+        shownPort = dialog->port();
+        dialog->accept();
+    });
+    page.editListenItem(list->topLevelItem(0));
+    QCOMPARE(shownAddress, address);
+    QCOMPARE(shownPort, port);
+    // Accepted unchanged, the same entry.
+    QCOMPARE(list->topLevelItem(0)->text(0), entry);
+    QVERIFY(page.getOptions(true).toData().contains("\nListen " + entry.toLatin1() + "\n"));
 }
 
 void PageSlotsTest::locations()

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void storeWithoutEdits();
     void editsArrive();
     void storeNeedsALoad();
+    void typedTextArrivesAsUtf8();
     void settingsCenter();
     void fetchFailures_data();
     void fetchFailures();
@@ -200,6 +201,30 @@ void ServerAccessTest::editsArrive()
     again.access();
     QCOMPARE(messageCount(again), 0);
     QCOMPARE(widget<QSpinBox>(again, "sbMaxJobs")->value(), 800);
+}
+
+void ServerAccessTest::typedTextArrivesAsUtf8()
+{
+    // A comment in Latin-1 and one in UTF-8: both are the administrator's bytes.
+    const QByteArray comments = "# caf\xe9 latin-1\n# caf\xc3\xa9 utf-8\n";
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText(comments + "ServerAdmin \xc3\xa9t\xc3\xa9@example.org\n")));
+    CupsConfigurationModule page;
+    page.access();
+    QCOMPARE(widget<QLineEdit>(page, "eServerAdmin")->text(), QStringLiteral("été@example.org"));
+
+    const QString name = QStringLiteral("Принтер-сервер");
+    widget<QLineEdit>(page, "eServerName")->setText(name);
+    page.change();
+    QCOMPARE(messageCount(page), 0);
+    const QByteArray stored = TestScheduler::serverFile(QStringLiteral("open"));
+    QVERIFY2(stored.contains("\nServerName " + name.toUtf8() + "\n"), stored.constData());
+    QVERIFY(stored.contains(comments));
+    QVERIFY(stored.contains("\nServerAdmin \xc3\xa9t\xc3\xa9@example.org\n"));
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+
+    CupsConfigurationModule again;
+    again.access();
+    QCOMPARE(widget<QLineEdit>(again, "eServerName")->text(), name);
 }
 
 void ServerAccessTest::storeNeedsALoad()

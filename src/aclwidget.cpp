@@ -5,6 +5,7 @@
 
 #include "acladddialog.h"
 #include "aclrequiredialog.h"
+#include "common.h"
 #include "ui_aclwidget.h"
 
 #include <KLocalizedString>
@@ -15,6 +16,8 @@ namespace
 {
 constexpr int FromRole = Qt::UserRole + 1;
 constexpr int NameRole = Qt::UserRole + 2;
+// The text as read from the file, for writing it back unchanged when it was not edited.
+constexpr int FileTextRole = Qt::UserRole + 3;
 
 const QRegularExpression &fromPattern()
 {
@@ -59,6 +62,12 @@ AclWidget::AclWidget(QWidget *parent)
     ui->cbAuthType->addItem(i18n("Basic"), QStringLiteral("Basic"));
     ui->cbAuthType->addItem(i18n("Default"), QStringLiteral("Default"));
     ui->cbAuthType->addItem(i18n("Negotiate"), QStringLiteral("Negotiate"));
+    // What the block says when it has no such line: the scheduler's default applies, and
+    // choosing this entry removes the line.
+    for (QComboBox *combo : scalarCombos()) {
+        combo->addItem(i18n("Not set"), QString());
+        combo->setCurrentIndex(combo->count() - 1);
+    }
 
     connect(ui->twACL, &AddEditDelTreeWidget::addItemRequested, this, &AclWidget::addAclItem);
     connect(ui->twACL, &AddEditDelTreeWidget::editItemRequested, this, &AclWidget::editAclItem);
@@ -77,6 +86,9 @@ void AclWidget::setData(const QVariant &data)
 {
     const ConfigNode node(data);
     const QList<QComboBox *> combos = scalarCombos();
+    for (QComboBox *combo : combos) {
+        combo->setCurrentIndex(combo->findData(QString()));
+    }
     for (const ConfigNode &child : node.childNodes()) {
         const int scalar = scalarNames().indexOf(child.name());
         if (scalar >= 0) {
@@ -88,7 +100,8 @@ void AclWidget::setData(const QVariant &data)
             if (from) {
                 resource.remove(fromPattern());
             }
-            auto item = new QTreeWidgetItem(ui->twACL, {resource, child.name() == QLatin1String("Allow") ? i18n("Allow") : i18n("Deny")});
+            auto item = new QTreeWidgetItem(ui->twACL, {shownText(resource), child.name() == QLatin1String("Allow") ? i18n("Allow") : i18n("Deny")});
+            item->setData(0, FileTextRole, resource);
             item->setData(1, Qt::UserRole, child.name());
             item->setData(1, FromRole, from);
         } else if (child.name() == QLatin1String("Require")) {
@@ -100,9 +113,11 @@ void AclWidget::setData(const QVariant &data)
                 continue;
             }
             for (int i = 1; i < parts.size(); ++i) {
-                auto item = new QTreeWidgetItem(ui->twRequire, {requireText(type, QString()) + QLatin1Char(' ') + parts.at(i)});
+                const QString name = shownText(parts.at(i));
+                auto item = new QTreeWidgetItem(ui->twRequire, {requireText(type, QString()) + QLatin1Char(' ') + name});
                 item->setData(0, Qt::UserRole, type);
-                item->setData(0, NameRole, parts.at(i));
+                item->setData(0, NameRole, name);
+                item->setData(0, FileTextRole, parts.at(i));
             }
         }
     }
@@ -143,7 +158,7 @@ QList<ConfigNode> AclWidget::aclNodes() const
     for (int i = 0; i < ui->twACL->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = ui->twACL->topLevelItem(i);
         const QString name = item->data(1, Qt::UserRole).toString();
-        QString value = item->text(0);
+        QString value = fileText(item->text(0), item->data(0, FileTextRole).toString());
         if (item->data(1, FromRole).toBool() && !value.isEmpty() && !value.startsWith(QLatin1String("from "))) {
             value.prepend(QLatin1String("from "));
         }
@@ -159,7 +174,8 @@ QList<ConfigNode> AclWidget::requireNodes() const
     QList<ConfigNode> nodes;
     for (int i = 0; i < ui->twRequire->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = ui->twRequire->topLevelItem(i);
-        nodes << ConfigNode(QStringLiteral("Require"), item->data(0, Qt::UserRole).toString() + QLatin1Char(' ') + item->data(0, NameRole).toString(), false);
+        const QString name = fileText(item->data(0, NameRole).toString(), item->data(0, FileTextRole).toString());
+        nodes << ConfigNode(QStringLiteral("Require"), item->data(0, Qt::UserRole).toString() + QLatin1Char(' ') + name, false);
     }
     return nodes;
 }
@@ -170,7 +186,7 @@ QVariant AclWidget::data() const
     if (!m_hasOriginal) {
         ConfigNode node;
         for (int i = 0; i < combos.size(); ++i) {
-            if (combos.at(i)->currentIndex() >= 0) {
+            if (combos.at(i)->currentIndex() >= 0 && !combos.at(i)->currentData().toString().isEmpty()) {
                 node.addChildNode(ConfigNode(scalarNames().at(i), combos.at(i)->currentData().toString(), false));
             }
         }
@@ -195,8 +211,16 @@ QVariant AclWidget::data() const
         }
         const QString name = scalarNames().at(i);
         const QString value = combo->currentData().toString();
-        // The scheduler applies the last occurrence, and so did setData().
         QList<ConfigNode> &children = node.childNodes();
+        if (value.isEmpty()) {
+            for (int c = children.size() - 1; c >= 0; --c) {
+                if (children.at(c).name() == name) {
+                    node.removeChildNodeAt(c);
+                }
+            }
+            continue;
+        }
+        // The scheduler applies the last occurrence, and so did setData().
         bool found = false;
         for (int c = children.size() - 1; c >= 0; --c) {
             if (children.at(c).name() == name) {

@@ -3,9 +3,12 @@
 
 #pragma once
 
+#include <QString>
+
 typedef struct _http_s http_t;
 
 class QDialog;
+
 class QDialogButtonBox;
 class QLayout;
 class QObject;
@@ -26,3 +29,17 @@ QValidator *singleWordValidator(QObject *parent);
 
 /** Lays out a small dialog: its fields, optionally a separator line, then OK and Cancel. */
 QDialogButtonBox *layOutDialog(QDialog *dialog, QLayout *fields, bool separator);
+
+/**
+ * The reader keeps the server's bytes as one character per byte, so that they are written
+ * back exactly. For showing, a text that is UTF-8 (as most files are) is decoded; any
+ * other text is shown as it was read.
+ */
+QString shownText(const QString &fileText);
+
+/**
+ * The text to write for what a field shows: `original` itself when the field still shows
+ * it unchanged, otherwise the shown text's UTF-8 bytes, one character per byte. Nothing
+ * typed is ever written as "?".
+ */
+QString fileText(const QString &shown, const QString &original = QString());

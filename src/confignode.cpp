@@ -62,6 +62,22 @@ QString sharedName(QStringView name)
     return copy;
 }
 
+// Removes a line from a block. A comment that shared the line stays where the line was, as
+// a line of its own: it is the administrator's note, not part of the directive. Returns the
+// index of the child after the removed one.
+int removeKeepingComment(QList<ConfigNode> &children, int index)
+{
+    const QString comment = children.at(index).comment();
+    if (comment.isEmpty()) {
+        children.removeAt(index);
+        return index;
+    }
+    ConfigNode note;
+    note.setComment(comment);
+    children[index] = note;
+    return index + 1;
+}
+
 void trimBounds(const QString &text, int &begin, int &end)
 {
     while (begin < end && isAsciiSpace(text.at(begin))) {
@@ -272,7 +288,7 @@ void ConfigNode::setChildNode(const QString &name, const QVariant &value)
                 child.m_value = texts.takeFirst();
                 ++i;
             } else {
-                m_children.removeAt(i);
+                i = removeKeepingComment(m_children, i);
             }
         }
         for (const QString &rest : qAsConst(texts)) {
@@ -288,7 +304,7 @@ void ConfigNode::setChildNode(const QString &name, const QVariant &value)
     for (int i = 0; i < m_children.size(); ++i) {
         if (m_children.at(i).m_name.compare(name, Qt::CaseInsensitive) == 0) {
             if (text.isEmpty()) {
-                m_children.removeAt(i);
+                removeKeepingComment(m_children, i);
             } else {
                 m_children[i].m_value = text;
             }
@@ -321,12 +337,17 @@ void ConfigNode::updateChildNodes(const QString &name, const QVariantList &nodes
             m_children[i] = entries.at(next++);
             ++i;
         } else {
-            m_children.removeAt(i);
+            i = removeKeepingComment(m_children, i);
         }
     }
     for (; next < entries.size(); ++next) {
         m_children.append(entries.at(next));
     }
+}
+
+void ConfigNode::removeChildNodeAt(int index)
+{
+    removeKeepingComment(m_children, index);
 }
 
 void ConfigNode::removeChildNodes(const QString &name)
@@ -345,8 +366,8 @@ void ConfigNode::replaceChildNodes(const QStringList &names, const QList<ConfigN
             m_children[i] = nodes.at(next++);
             insertAt = ++i;
         } else {
-            m_children.removeAt(i);
             insertAt = i;
+            i = removeKeepingComment(m_children, i);
         }
     }
     if (insertAt < 0) {

@@ -59,6 +59,11 @@ public:
     void updateChildNodes(const QString &name, const QVariantList &nodes);
     void removeChildNodes(const QString &name);
     /**
+     * Removes the child at index. Here and in every other removal a comment that shared the
+     * removed line stays in its place as a comment-only line.
+     */
+    void removeChildNodeAt(int index);
+    /**
      * Gives the children named exactly one of `names` the given nodes in order, removes
      * surplus ones and inserts the remaining nodes after the last of them; when there is
      * none, before the first block child (a directive reads best before nested blocks), or

@@ -325,10 +325,11 @@ void CupsConfigurationModule::setWidgetValue(QWidget *widget, const QString &tex
 {
     bool exact = true;
     if (auto lineEdit = qobject_cast<QLineEdit *>(widget)) {
-        lineEdit->setText(text);
+        lineEdit->setText(shownText(text));
         // A directive with an empty value is not the same as no directive (a bare
-        // PageLogFormat turns page logging off), but an empty field writes no line.
-        exact = !text.isEmpty();
+        // PageLogFormat turns page logging off), but an empty field writes no line. Bytes
+        // that are not UTF-8 are shown as they are and written back unless edited.
+        exact = !text.isEmpty() && fileText(lineEdit->text()) == text;
     } else if (auto spinBox = qobject_cast<QSpinBox *>(widget)) {
         bool ok = false;
         qint64 number = text.trimmed().toLongLong(&ok, 10);
@@ -396,7 +397,7 @@ void CupsConfigurationModule::setComboValue(QComboBox *combo, const QString &tex
     if (text.isEmpty() || combo == ui->cbDefaultPolicy) {
         return;
     }
-    combo->addItem(text, text);
+    combo->addItem(shownText(text), text);
     combo->setItemData(combo->count() - 1, true, LoadedOnlyRole);
     combo->setCurrentIndex(combo->count() - 1);
 }
@@ -419,7 +420,7 @@ QVariant CupsConfigurationModule::widgetValue(QWidget *widget) const
         return ui->sbPreserveJobHistory->value();
     }
     if (auto lineEdit = qobject_cast<QLineEdit *>(widget)) {
-        return lineEdit->text();
+        return fileText(lineEdit->text());
     }
     if (auto spinBox = qobject_cast<QSpinBox *>(widget)) {
         return spinBox->value();
@@ -435,7 +436,8 @@ QVariant CupsConfigurationModule::widgetValue(QWidget *widget) const
 
 void CupsConfigurationModule::addListenEntry(const QString &address, bool ssl)
 {
-    auto item = new QTreeWidgetItem(ui->twListen, {address, ssl ? i18n("yes") : i18n("no")});
+    auto item = new QTreeWidgetItem(ui->twListen, {shownText(address), ssl ? i18n("yes") : i18n("no")});
+    item->setData(0, Qt::UserRole, address);
     item->setData(1, Qt::UserRole, ssl);
 }
 
@@ -667,6 +669,11 @@ ConfigNode CupsConfigurationModule::getOptions(bool removeDefaults)
         }
         if (isBuildDependent(it.key())) {
             untouched.insert(it.key());
+            // The box shows what Browsing and BrowseLocalProtocols mean together; neither
+            // line is rewritten from it unless the administrator changed it.
+            if (!edited && widget == ui->cbBrowsing) {
+                continue;
+            }
             if (it.key() == QLatin1String("defaultpapersize") && value.toString() == QLatin1String("Auto")) {
                 // "Auto" is what the scheduler does without the line.
                 root.removeChildNodes(name);
@@ -695,7 +702,7 @@ ConfigNode CupsConfigurationModule::getOptions(bool removeDefaults)
     QStringList ssl;
     for (int i = 0; i < ui->twListen->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = ui->twListen->topLevelItem(i);
-        (item->data(1, Qt::UserRole).toBool() ? ssl : plain) << item->text(0);
+        (item->data(1, Qt::UserRole).toBool() ? ssl : plain) << fileText(item->text(0), item->data(0, Qt::UserRole).toString());
     }
     root.setChildNode(QStringLiteral("Listen"), plain);
     root.setChildNode(QStringLiteral("SSLListen"), ssl);
@@ -705,7 +712,7 @@ ConfigNode CupsConfigurationModule::getOptions(bool removeDefaults)
 
     writeSize(QStringLiteral("MaxLogSize"), ui->sbMaxLogSize, ui->cbMaxLogSize);
 
-    if (ui->cbBrowsing->isChecked()) {
+    if (ui->cbBrowsing->isChecked() && widgetValue(ui->cbBrowsing) != m_loadedValues.value(ui->cbBrowsing)) {
         root.setChildNode(QStringLiteral("BrowseLocalProtocols"), QStringLiteral("dnssd"));
     }
     root.setChildNode(QStringLiteral("SSLOptions"), sslOptionsValue());
@@ -756,7 +763,7 @@ ConfigNode CupsConfigurationModule::getOptions(bool removeDefaults)
         }
         if (node.value() == widget->property("defaultValue").toString()) {
             qCDebug(KCM_CUPS) << "removing default" << node.name() << node.value();
-            children.removeAt(i);
+            root.removeChildNodeAt(i);
         }
     }
     if (ui->sbLimitRequestBody->value() == 0) {
@@ -899,16 +906,18 @@ void CupsConfigurationModule::editListenItem(QTreeWidgetItem *item)
     ListenDialog dialog(this);
     dialog.setWindowTitle(i18n("Edit"));
     const QString text = item->text(0);
-    const int colon = text.lastIndexOf(QLatin1Char(':'));
-    if (colon <= 0) {
-        dialog.setAddress(text);
-        dialog.setPort(0);
-    } else {
-        dialog.setAddress(text.left(colon));
-        dialog.setPort(text.mid(colon + 1).toInt());
-        dialog.setSsl(item->data(1, Qt::UserRole).toBool());
-    }
+    QString address;
+    int port = 0;
+    ListenDialog::splitEntry(text, &address, &port);
+    dialog.setAddress(address);
+    dialog.setPort(port);
+    const bool ssl = item->data(1, Qt::UserRole).toBool();
+    dialog.setSsl(ssl);
     if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    // Accepted unchanged, the entry stays as it was written (a bare "631" stays "631").
+    if (dialog.address() == address && dialog.port() == port && dialog.isSsl() == ssl) {
         return;
     }
     writeListenRow(item, dialog.address(), dialog.port(), dialog.isSsl());

@@ -25,6 +25,13 @@ public:
     void setSsl(bool ssl);
     bool isSsl() const;
 
+    /**
+     * Splits a Listen value into address and port in every form the scheduler takes:
+     * host:port, *:port, [v6]:port, [v6] alone, [fe80::1%eth0]:631, a bare port (empty
+     * address, every interface), a socket path. Port 0 means the value names none.
+     */
+    static void splitEntry(const QString &entry, QString *address, int *port);
+
 private:
     QLineEdit *m_address;
     QSpinBox *m_port;

@@ -51,7 +51,7 @@ void PolicyDialog::setData(const QVariant &data)
 {
     const ConfigNode node(data);
     m_original = node;
-    m_name->setText(node.value());
+    m_name->setText(shownText(node.value()));
     LimitList::addRows(m_limits, node);
 }
 
@@ -61,7 +61,7 @@ QVariant PolicyDialog::data() const
     // comment stay where they were; only the name and the limits are the dialog's.
     ConfigNode node = m_original;
     node.setName(QStringLiteral("Policy"));
-    node.setValue(m_name->text());
+    node.setValue(fileText(m_name->text(), m_original.value()));
     node.setBlock(true);
     LimitList::writeRows(m_limits, node);
     return node.toVariant();

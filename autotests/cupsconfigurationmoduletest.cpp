@@ -4,6 +4,7 @@
 #include "addeditdeltreewidget.h"
 #include "cups_configuration_module.h"
 #include "settingswindow.h"
+#include "whenshown.h"
 
 #include <KMessageWidget>
 #include <KPluginFactory>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPluginLoader>
 #include <QProcess>
 #include <QPushButton>
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void changeTracking_data();
     void changeTracking();
     void settingsCenterApply();
+    void keysKeepWork();
     void screenshots();
 };
 
@@ -215,6 +218,53 @@ void CupsConfigurationModuleTest::settingsCenterApply()
     window.reset();
     QVERIFY(!apply->isEnabled());
     QCOMPARE(page->messagesManager()->messages().size(), 1);
+}
+
+void CupsConfigurationModuleTest::keysKeepWork()
+{
+    SettingsWindow window(QStringLiteral(PLUGIN_PATH));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The load fails here (nothing listens); give the page a row and its fields back.
+    KCModule *page = window.page();
+    QTabWidget *tabs = page->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    QTRY_VERIFY(!tabs->isEnabled());
+    tabs->setEnabled(true);
+    auto keepAlive = page->findChild<QCheckBox *>(QStringLiteral("chbKeepAlive"));
+    keepAlive->setChecked(true);
+    auto listen = page->findChild<QTreeWidget *>(QStringLiteral("twListen"));
+    listen->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("*:631")}));
+    listen->setCurrentItem(listen->topLevelItem(0));
+
+    // Space and Delete on a check box do what a check box does, whatever a list selected.
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->isAncestorOf(keepAlive)) {
+            tabs->setCurrentIndex(i);
+        }
+    }
+    keepAlive->setFocus();
+    QTRY_VERIFY(keepAlive->hasFocus());
+    QTest::keyClick(keepAlive, Qt::Key_Space);
+    QVERIFY(!keepAlive->isChecked());
+    QTest::keyClick(keepAlive, Qt::Key_Delete);
+    QCOMPARE(listen->topLevelItemCount(), 1);
+    QVERIFY(window.hasChanges());
+
+    // Enter presses no button (Reset would discard the edit).
+    QTest::keyClick(keepAlive, Qt::Key_Return);
+    QVERIFY(window.hasChanges());
+    QVERIFY(!keepAlive->isChecked());
+
+    // Escape asks, like Close; Cancel keeps the window and the edit.
+    bool asked = false;
+    whenShown<QMessageBox>([&asked](QMessageBox *box) {
+        asked = true;
+        box->button(QMessageBox::Cancel)->click();
+    });
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(asked);
+    QVERIFY(window.isVisible());
+    QVERIFY(window.hasChanges());
 }
 
 void CupsConfigurationModuleTest::screenshots()

@@ -41,6 +41,15 @@ SettingsWindow::SettingsWindow(const QString &pluginPath, QWidget *parent)
     m_apply->setEnabled(false);
     layout->addWidget(m_buttons);
 
+    // Enter in a field must not press a button: Reset would throw every edit away.
+    const auto buttons = m_buttons->buttons();
+    for (QAbstractButton *button : buttons) {
+        if (auto push = qobject_cast<QPushButton *>(button)) {
+            push->setAutoDefault(false);
+            push->setDefault(false);
+        }
+    }
+
     connect(m_apply, &QPushButton::clicked, this, &SettingsWindow::apply);
     connect(m_buttons->button(QDialogButtonBox::Reset), &QPushButton::clicked, this, &SettingsWindow::reset);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
@@ -81,6 +90,12 @@ void SettingsWindow::reset()
 {
     m_page->load();
     setChanged(false);
+}
+
+void SettingsWindow::reject()
+{
+    // Escape goes through the same question as Close and the window manager's close.
+    close();
 }
 
 void SettingsWindow::closeEvent(QCloseEvent *event)

@@ -32,6 +32,8 @@ public Q_SLOTS:
     void apply();
     void reset();
 
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

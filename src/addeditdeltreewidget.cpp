@@ -16,6 +16,11 @@ AddEditDelTreeWidget::AddEditDelTreeWidget(QWidget *parent)
     m_addAction->setShortcut(Qt::Key_Insert);
     m_editAction->setShortcut(Qt::Key_Space);
     m_deleteAction->setShortcut(Qt::Key_Delete);
+    // Single keys act on the list only while it has focus: elsewhere Space toggles a check
+    // box and Delete edits text, and each list of a dialog has its own Insert.
+    for (QAction *action : {m_addAction, m_editAction, m_deleteAction}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
     m_editAction->setEnabled(false);
     m_deleteAction->setEnabled(false);
 

@@ -232,6 +232,31 @@ QString ServerTransfer::statusFailure(int status) const
     }
 }
 
+ServerTransfer::Next ServerTransfer::afterAnswer(int &status, const char *method, Result &result)
+{
+    if (status == HTTP_STATUS_UNAUTHORIZED) {
+        // The time spent at the password prompt is the administrator's, not the server's.
+        endRequest();
+        httpFlush(m_http);
+        if (cupsDoAuthentication(m_http, method, s_resource) != 0) {
+            status = HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED;
+            return Next::Done;
+        }
+    } else if (status == HTTP_STATUS_UPGRADE_REQUIRED) {
+        httpFlush(m_http);
+    } else {
+        return Next::Done;
+    }
+    if (httpReconnect2(m_http, s_connectTimeout, nullptr) != 0) {
+        result.error = connectionFailure();
+        return Next::Failed;
+    }
+    if (status == HTTP_STATUS_UPGRADE_REQUIRED) {
+        httpEncryption(m_http, HTTP_ENCRYPTION_REQUIRED);
+    }
+    return Next::Retry;
+}
+
 ServerTransfer::Result ServerTransfer::fetch()
 {
     Result result;
@@ -260,27 +285,13 @@ ServerTransfer::Result ServerTransfer::fetch()
             continue;
         }
         while ((status = httpUpdate(m_http)) == HTTP_STATUS_CONTINUE) { }
-        if (status == HTTP_STATUS_UNAUTHORIZED) {
-            // The time spent at the password prompt is the administrator's, not the server's.
-            endRequest();
-            httpFlush(m_http);
-            if (cupsDoAuthentication(m_http, "GET", s_resource) != 0) {
-                status = HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED;
-                break;
-            }
-            if (httpReconnect2(m_http, s_connectTimeout, nullptr) != 0) {
-                result.error = connectionFailure();
-                return result;
-            }
-            continue;
+        int answer = status;
+        const Next next = afterAnswer(answer, "GET", result);
+        status = http_status_t(answer);
+        if (next == Next::Failed) {
+            return result;
         }
-        if (status == HTTP_STATUS_UPGRADE_REQUIRED) {
-            httpFlush(m_http);
-            if (httpReconnect2(m_http, s_connectTimeout, nullptr) != 0) {
-                result.error = connectionFailure();
-                return result;
-            }
-            httpEncryption(m_http, HTTP_ENCRYPTION_REQUIRED);
+        if (next == Next::Retry) {
             continue;
         }
         break;
@@ -393,26 +404,13 @@ ServerTransfer::Result ServerTransfer::store(const QByteArray &data)
             }
             continue;
         }
-        if (status == HTTP_STATUS_UNAUTHORIZED) {
-            endRequest();
-            httpFlush(m_http);
-            if (cupsDoAuthentication(m_http, "PUT", s_resource) != 0) {
-                status = HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED;
-                break;
-            }
-            if (httpReconnect2(m_http, s_connectTimeout, nullptr) != 0) {
-                result.error = connectionFailure();
-                return result;
-            }
-            continue;
+        int answer = status;
+        const Next next = afterAnswer(answer, "PUT", result);
+        status = http_status_t(answer);
+        if (next == Next::Failed) {
+            return result;
         }
-        if (status == HTTP_STATUS_UPGRADE_REQUIRED) {
-            httpFlush(m_http);
-            if (httpReconnect2(m_http, s_connectTimeout, nullptr) != 0) {
-                result.error = connectionFailure();
-                return result;
-            }
-            httpEncryption(m_http, HTTP_ENCRYPTION_REQUIRED);
+        if (next == Next::Retry) {
             continue;
         }
         break;

@@ -73,6 +73,12 @@ private:
         ServerTransfer *m_transfer;
     };
 
+    enum class Next {
+        Retry, // asked for a password or for encryption: the request goes again
+        Done, // the status is the answer
+        Failed, // no new connection; the result says why
+    };
+    Next afterAnswer(int &status, const char *method, Result &result);
     bool connect(Result &result);
     bool reconnectIfClosed(Result &result);
     void abandon();

@@ -3,6 +3,7 @@
 
 #include "addeditdeltreewidget.h"
 #include "cups_configuration_module.h"
+#include "screenfit.h"
 #include "settingswindow.h"
 #include "whenshown.h"
 
@@ -43,8 +44,14 @@ private Q_SLOTS:
     void changeTracking();
     void settingsCenterApply();
     void keysKeepWork();
+    void fitsSmallScreens();
     void screenshots();
 };
+
+void CupsConfigurationModuleTest::fitsSmallScreens()
+{
+    ScreenFit::checkPage();
+}
 
 void CupsConfigurationModuleTest::initTestCase()
 {
@@ -185,6 +192,16 @@ void CupsConfigurationModuleTest::changeTracking()
     } else if (auto tree = qobject_cast<AddEditDelTreeWidget *>(object)) {
         tree->setCurrentItem(new QTreeWidgetItem(tree, {QStringLiteral("x")}));
         QVERIFY(changed.isEmpty());
+        // Removing the last address asks first.
+        if (tree->objectName() == QLatin1String("twListen")) {
+            whenShown<QMessageBox>([](QMessageBox *box) {
+                for (QAbstractButton *button : box->buttons()) {
+                    if (box->buttonRole(button) == QMessageBox::DestructiveRole) {
+                        button->click();
+                    }
+                }
+            });
+        }
         tree->actions().at(2)->trigger();
         QCOMPARE(tree->topLevelItemCount(), 0);
     }

@@ -9,16 +9,19 @@
 #include "listendialog.h"
 #include "locationdialog.h"
 #include "policydialog.h"
+#include "whenshown.h"
 
 #include <KUser>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -85,6 +88,7 @@ private Q_SLOTS:
     void limitValue();
     void limitOkNeedsATick();
     void locationDialog();
+    void insertInEachList();
     void policyDialog();
     void requireDialog();
     void ruleAndListenDialogs();
@@ -239,13 +243,35 @@ void DialogsTest::limitTables()
     LimitDialog operations(true, nullptr);
     auto list = operations.findChild<QTreeWidget *>(QStringLiteral("twOperations"));
     QVERIFY(!qobject_cast<AddEditDelTreeWidget *>(list));
-    QCOMPARE(list->topLevelItemCount(), 41);
+    // The table's rows, then the other operations of the scheduler's stock policies.
+    QCOMPARE(list->topLevelItemCount(), 62);
     QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("All"));
     QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("CUPS-Accept-Jobs"));
     QCOMPARE(list->topLevelItem(14)->text(0), QStringLiteral("CUPS-Set-Default"));
     QCOMPARE(list->topLevelItem(15)->text(0), QStringLiteral("Cancel-Job"));
     QCOMPARE(list->topLevelItem(40)->text(0), QStringLiteral("Validate-Job"));
     QCOMPARE(list->topLevelItem(40)->data(1, Qt::ToolTipRole).toString(), QStringLiteral("Validates job options prior to printing"));
+    QCOMPARE(list->topLevelItem(41)->text(0), QStringLiteral("Activate-Printer"));
+    QCOMPARE(list->topLevelItem(61)->text(0), QStringLiteral("Suspend-Current-Job"));
+
+    // The filter narrows the rows by name or description as one types.
+    auto filter = operations.findChild<QLineEdit *>(QStringLiteral("eOperationFilter"));
+    QTest::keyClicks(filter, QStringLiteral("subscription"));
+    QStringList shown;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (!list->topLevelItem(i)->isHidden()) {
+            shown << list->topLevelItem(i)->text(0);
+        }
+    }
+    QCOMPARE(shown,
+             (QStringList{QStringLiteral("Cancel-Subscription"),
+                          QStringLiteral("Create-Job-Subscription"),
+                          QStringLiteral("Create-Printer-Subscription"),
+                          QStringLiteral("Get-Subscription-Attributes"),
+                          QStringLiteral("Get-Subscriptions"),
+                          QStringLiteral("Renew-Subscription")}));
+    filter->clear();
+    QVERIFY(!list->topLevelItem(0)->isHidden());
     const auto tabs = operations.findChild<QTabWidget *>();
     QCOMPARE(tabs->count(), 4);
     QCOMPARE(tabs->tabText(0), QStringLiteral("Limit"));
@@ -269,8 +295,10 @@ void DialogsTest::limitValue_data()
                                                << QStringLiteral("Print-Job   Cancel-Job");
     QTest::newRow("changed follows the table") << QByteArray("<Limit Print-Job Cancel-Job>\n</Limit>") << true << QStringLiteral("Create-Job")
                                                << QStringLiteral("Limit") << QStringLiteral("Cancel-Job Create-Job Print-Job");
-    QTest::newRow("unknown operations stay") << QByteArray("<Limit Print-Job Print-URI Cancel-My-Jobs>\n</Limit>") << true << QStringLiteral("All")
-                                             << QStringLiteral("Limit") << QStringLiteral("All Print-Job Print-URI Cancel-My-Jobs");
+    QTest::newRow("unknown operations stay") << QByteArray("<Limit Print-Job Zap-Job Acme-Op>\n</Limit>") << true << QStringLiteral("All")
+                                             << QStringLiteral("Limit") << QStringLiteral("All Print-Job Zap-Job Acme-Op");
+    QTest::newRow("stock operations are rows") << QByteArray("<Limit Print-Job Print-URI Cancel-My-Jobs>\n</Limit>") << true << QStringLiteral("All")
+                                               << QStringLiteral("Limit") << QStringLiteral("All Print-Job Cancel-My-Jobs Print-URI");
     QTest::newRow("case matters") << QByteArray("<Limit all>\n</Limit>") << true << QStringLiteral("All") << QStringLiteral("Limit")
                                   << QStringLiteral("All all");
     QTest::newRow("except switch off") << QByteArray("<LimitExcept GET>\n</LimitExcept>") << false << QStringLiteral("-except") << QStringLiteral("Limit")
@@ -382,6 +410,7 @@ void DialogsTest::requireDialog()
     AclRequireDialog dialog(nullptr);
     auto names = dialog.findChildren<QComboBox *>().at(1);
     QStringList expected = KUser::allUserNames();
+    expected.sort();
     expected << QStringLiteral("@SYSTEM") << QStringLiteral("@OWNER");
     QStringList shown;
     for (int i = 0; i < names->count(); ++i) {
@@ -405,6 +434,15 @@ void DialogsTest::requireDialog()
     QVERIFY(!dialog.setName(QStringLiteral("remote-admins")));
     dialog.addUnlistedName(QStringLiteral("remote-admins"));
     QCOMPARE(dialog.nameText(), QStringLiteral("remote-admins"));
+
+    // A name only the server knows can be typed; Enter adds it to the list and chooses it.
+    QVERIFY(dialog.setType(QStringLiteral("user")));
+    auto other = dialog.findChild<QLineEdit *>(QStringLiteral("eOtherName"));
+    QVERIFY(other->completer());
+    QTest::keyClicks(other, QStringLiteral("printadmin"));
+    QTest::keyClick(other, Qt::Key_Return);
+    QCOMPARE(dialog.nameText(), QStringLiteral("printadmin"));
+    QVERIFY(names->findText(QStringLiteral("printadmin")) >= 0);
 }
 
 void DialogsTest::ruleAndListenDialogs()
@@ -412,7 +450,15 @@ void DialogsTest::ruleAndListenDialogs()
     AclAddDialog rule(nullptr);
     QCOMPARE(rule.action().toString(), QStringLiteral("Allow"));
     auto resource = rule.findChild<QLineEdit *>();
+    // No host, no rule: OK waits for one, and Enter does not accept.
+    auto ruleOk = rule.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    QVERIFY(!ruleOk->isEnabled());
+    QVERIFY(resource->placeholderText().contains(QStringLiteral("@LOCAL")));
+    QTest::keyClicks(resource, QStringLiteral("  "));
+    QVERIFY(!ruleOk->isEnabled());
+    resource->clear();
     QTest::keyClicks(resource, QStringLiteral("192.168.1.0/24 #x"));
+    QVERIFY(ruleOk->isEnabled());
     QCOMPARE(rule.resource(), QStringLiteral("192.168.1.0/24x"));
     QVERIFY(rule.setAction(QStringLiteral("Deny")));
     QCOMPARE(rule.actionText(), QStringLiteral("Deny"));
@@ -420,6 +466,7 @@ void DialogsTest::ruleAndListenDialogs()
 
     ListenDialog listen(nullptr);
     QVERIFY(listen.address().isEmpty());
+    QVERIFY(listen.findChild<QLineEdit *>()->placeholderText().contains(QStringLiteral("every network interface")));
     QCOMPARE(listen.port(), 631);
     QVERIFY(!listen.isSsl());
     listen.setAddress(QStringLiteral("/run/cups/cups.sock"));
@@ -433,6 +480,46 @@ void DialogsTest::ruleAndListenDialogs()
     address->clear();
     QTest::keyClicks(address, QStringLiteral("a b#"));
     QCOMPARE(listen.address(), QStringLiteral("ab"));
+}
+
+void DialogsTest::insertInEachList()
+{
+    // Each list of the location dialog answers Insert while it has focus, and only then;
+    // every list also shows its commands as buttons beside it.
+    LocationDialog dialog(nullptr);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const auto lists = dialog.findChildren<AddEditDelTreeWidget *>();
+    QCOMPARE(lists.size(), 3);
+    for (AddEditDelTreeWidget *list : lists) {
+        for (const char *button : {"Add", "Edit", "Remove"}) {
+            QVERIFY2(dialog.findChild<QPushButton *>(list->objectName() + QLatin1String(button)), qPrintable(list->objectName() + QLatin1String(button)));
+        }
+        // Bring the list's tab to the front: a tab page sits in the tab widget's stack.
+        for (QWidget *page = list; page->parentWidget(); page = page->parentWidget()) {
+            if (auto tabs = qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget()); tabs && tabs->indexOf(page) >= 0) {
+                tabs->setCurrentWidget(page);
+            }
+        }
+        // The dialog opened by the previous Insert took the activation with it.
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        list->setFocus();
+        QTRY_VERIFY2(list->hasFocus(), qPrintable(list->objectName()));
+        QList<QSignalSpy *> spies;
+        for (AddEditDelTreeWidget *other : lists) {
+            spies << new QSignalSpy(other, &AddEditDelTreeWidget::addItemRequested);
+        }
+        whenShown<QDialog>([](QDialog *opened) {
+            opened->reject();
+        });
+        QTest::keyClick(list, Qt::Key_Insert);
+        for (int i = 0; i < lists.size(); ++i) {
+            QCOMPARE(spies.at(i)->count(), lists.at(i) == list ? 1 : 0);
+        }
+        qDeleteAll(spies);
+    }
 }
 
 QTEST_MAIN(DialogsTest)

@@ -6,6 +6,7 @@
 
 #include "addeditdeltreewidget.h"
 #include "cups_configuration_module.h"
+#include "whenshown.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -186,6 +187,9 @@ void OptionsTest::store()
             auto list = page.findChild<AddEditDelTreeWidget *>(QStringLiteral("twListen"));
             while (list->topLevelItemCount() > 0) {
                 list->setCurrentItem(list->topLevelItem(0));
+                if (list->topLevelItemCount() == 1) {
+                    confirmNextRemoval();
+                }
                 list->actions().at(2)->trigger();
             }
         } else if (name == QLatin1String("deletelocation")) {

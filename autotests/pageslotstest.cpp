@@ -16,9 +16,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -35,6 +38,23 @@ QString *expectMessage()
     whenShown<QMessageBox>([text](QMessageBox *box) {
         *text = box->windowTitle() + QLatin1Char('|') + box->text();
         box->accept();
+    });
+    return text;
+}
+
+// Answers the next removal question with its Remove button or with Cancel; gives back its text.
+QString *answerRemoval(bool remove)
+{
+    auto text = new QString;
+    whenShown<QMessageBox>([text, remove](QMessageBox *box) {
+        *text = box->text();
+        const auto buttons = box->buttons();
+        for (QAbstractButton *button : buttons) {
+            if ((box->buttonRole(button) == QMessageBox::DestructiveRole) == remove) {
+                button->click();
+                return;
+            }
+        }
     });
     return text;
 }
@@ -172,23 +192,37 @@ void PageSlotsTest::locations()
     QCOMPARE(list->topLevelItemCount(), 2);
     QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("/"));
 
-    whenShown<LocationDialog>([](LocationDialog *dialog) {
+    // A path that has its block already is refused inside the dialog, before anything
+    // entered is lost; a new block starts on the first free path.
+    QString startedOn;
+    bool okWithTakenPath = true;
+    QString reason;
+    whenShown<LocationDialog>([&](LocationDialog *dialog) {
+        auto path = dialog->findChild<QComboBox *>();
+        startedOn = path->currentData().toString();
+        path->setCurrentIndex(path->findData(QStringLiteral("/")));
+        okWithTakenPath = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled();
+        reason = dialog->findChild<QLabel *>(QStringLiteral("lPathProblem"))->text();
         dialog->accept();
+        QVERIFY(dialog->isVisible());
+        dialog->reject();
     });
-    QScopedPointer<QString> message(expectMessage());
     page.addLocationItem();
-    QCOMPARE(*message, QStringLiteral("Error|Location already exists"));
+    QCOMPARE(startedOn, QStringLiteral("/admin/conf"));
+    QVERIFY(!okWithTakenPath);
+    QCOMPARE(reason, QStringLiteral("This location already has its own entry."));
     QCOMPARE(list->topLevelItemCount(), 2);
 
-    // Renaming /admin to / is refused; the row keeps its block.
-    whenShown<LocationDialog>([](LocationDialog *dialog) {
+    // Renaming /admin to / is refused too; its own path is free to keep.
+    whenShown<LocationDialog>([&](LocationDialog *dialog) {
         auto path = dialog->findChild<QComboBox *>();
+        QVERIFY(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled());
         path->setCurrentIndex(path->findData(QStringLiteral("/")));
-        dialog->accept();
+        okWithTakenPath = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled();
+        dialog->reject();
     });
-    message.reset(expectMessage());
     page.editLocationItem(list->topLevelItem(0));
-    QCOMPARE(*message, QStringLiteral("Error|Location already exists"));
+    QVERIFY(!okWithTakenPath);
     QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("/admin"));
 
     whenShown<LocationDialog>([](LocationDialog *dialog) {
@@ -255,6 +289,34 @@ void PageSlotsTest::policies()
     list->actions().at(2)->trigger();
     QCOMPARE(defaultPolicy->count(), 2);
     QCOMPARE(defaultPolicy->findText(QStringLiteral("other")), -1);
+
+    // Removing the default asks first, through the visible button as through the key, and
+    // names the policy that takes its place.
+    list->setCurrentItem(list->topLevelItem(0));
+    auto remove = widget<QPushButton>(page, "twPolicyRemove");
+    QVERIFY(remove && remove->isEnabled());
+    message.reset(answerRemoval(false));
+    remove->click();
+    QCOMPARE(*message, QStringLiteral("The policy \"standard\" is the default policy. The policy \"third\" will become the default policy."));
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(defaultPolicy->currentText(), QStringLiteral("standard"));
+    message.reset(answerRemoval(true));
+    remove->click();
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(defaultPolicy->currentText(), QStringLiteral("third"));
+
+    // The last listen entry too; any other goes at once.
+    auto listen = widget<AddEditDelTreeWidget>(page, "twListen");
+    listen->clear();
+    new QTreeWidgetItem(listen, {QStringLiteral("localhost:631")});
+    listen->setCurrentItem(new QTreeWidgetItem(listen, {QStringLiteral("/run/cups/cups.sock")}));
+    widget<QPushButton>(page, "twListenRemove")->click();
+    QCOMPARE(listen->topLevelItemCount(), 1);
+    listen->setCurrentItem(listen->topLevelItem(0));
+    message.reset(answerRemoval(false));
+    widget<QPushButton>(page, "twListenRemove")->click();
+    QVERIFY(message->startsWith(QStringLiteral("This is the only address")));
+    QCOMPARE(listen->topLevelItemCount(), 1);
 }
 
 void PageSlotsTest::cancelledDialogChangesNothing()

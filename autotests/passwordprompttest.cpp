@@ -7,6 +7,7 @@
 
 #include <KMessageWidget>
 #include <KPasswordDialog>
+#include <QLabel>
 
 #include <QApplication>
 #include <QSpinBox>
@@ -41,6 +42,15 @@ public:
             offered << dialog->username();
             cursors << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BitmapCursor);
             titles << dialog->windowTitle();
+            // Everything the prompt says, the error note included.
+            QStringList said;
+            const auto labels = dialog->findChildren<QLabel *>();
+            for (QLabel *label : labels) {
+                if (label->isVisibleTo(dialog) && !label->text().isEmpty()) {
+                    said << label->text();
+                }
+            }
+            texts << said.join(QLatin1Char('\n'));
             if (m_answers.isEmpty()) {
                 dialog->reject();
             } else {
@@ -52,6 +62,8 @@ public:
 
     QStringList offered;
     QStringList titles;
+    // The texts each prompt showed.
+    QStringList texts;
     QList<Qt::CursorShape> cursors;
 
 private:
@@ -142,6 +154,7 @@ void PasswordPromptTest::cancel()
     const QStringList shown = messages(page, KMessageWidget::Error);
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.first().startsWith(QStringLiteral("CUPS error: ")), qPrintable(shown.first()));
+    QVERIFY2(shown.first().contains(QStringLiteral("administrative group (SystemGroup")), qPrintable(shown.first()));
     QVERIFY(!page.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->isEnabled());
     QVERIFY(!page.isLoaded());
 }
@@ -152,6 +165,11 @@ void PasswordPromptTest::wrongThenRightPassword()
     Answerer answerer({login(m_user, QStringLiteral("wrong")), login(m_user, m_password)});
     page.access();
     QCOMPARE(answerer.offered, (QStringList{m_user, m_user}));
+    // The second prompt says why it is back.
+    const QString refused = QStringLiteral("The server did not accept the user name or password.");
+    QCOMPARE(answerer.texts.size(), 2);
+    QVERIFY2(!answerer.texts.at(0).contains(refused), qPrintable(answerer.texts.at(0)));
+    QVERIFY2(answerer.texts.at(1).contains(refused), qPrintable(answerer.texts.at(1)));
     QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
     QVERIFY(page.isLoaded());
 }

@@ -3,10 +3,12 @@
 
 #include "addeditdeltreewidget.h"
 #include "cups_configuration_module.h"
+#include "locationdialog.h"
 #include "pagemessages.h"
 #include "responder.h"
 #include "settingswindow.h"
 #include "testscheduler.h"
+#include "whenshown.h"
 
 #include <KMessageWidget>
 
@@ -41,6 +43,26 @@ int messageCount(const CupsConfigurationModule &page)
     return page.messagesManager()->messages().size();
 }
 
+// An administrative IPP request to the open scheduler; true when it succeeded.
+bool adminRequest(ipp_op_t operation, const QByteArray &uri, const QByteArray &member = QByteArray())
+{
+    http_t *http = httpConnect2("127.0.0.1", TestScheduler::port(QStringLiteral("open")), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 3000, nullptr);
+    if (!http) {
+        return false;
+    }
+    ipp_t *request = ippNewRequest(operation);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, "root");
+    if (operation == IPP_OP_CUPS_ADD_MODIFY_PRINTER) {
+        ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, "ipp://127.0.0.1:1/ipp/print");
+    } else if (operation == IPP_OP_CUPS_ADD_MODIFY_CLASS) {
+        ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "member-uris", nullptr, member.constData());
+    }
+    ippDelete(cupsDoRequest(http, request, "/admin/"));
+    httpClose(http);
+    return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
+}
+
 // The scheduler's own settings plus what a test adds.
 QByteArray serverText(const QByteArray &extra)
 {
@@ -63,6 +85,7 @@ private Q_SLOTS:
     void storeNeedsALoad();
     void typedTextArrivesAsUtf8();
     void settingsCenter();
+    void queuesAsLocationPaths();
     void fetchFailures_data();
     void fetchFailures();
     void silentServer();
@@ -133,6 +156,45 @@ void ServerAccessTest::loadFillsThePage()
     page.access();
     QCOMPARE(listen->topLevelItemCount(), 1);
     QCOMPARE(widget<QComboBox>(page, "cbDefaultPolicy")->count(), 2);
+}
+
+void ServerAccessTest::queuesAsLocationPaths()
+{
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")));
+    // Stored once, so that the scheduler runs with that open policy and takes new queues.
+    {
+        CupsConfigurationModule loader;
+        loader.access();
+        loader.change();
+        QCOMPARE(messageCount(loader), 0);
+    }
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+    QVERIFY2(adminRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, "ipp://localhost/printers/office"), cupsLastErrorString());
+    QVERIFY2(adminRequest(IPP_OP_CUPS_ADD_MODIFY_CLASS, "ipp://localhost/classes/lab", "ipp://localhost/printers/office"), cupsLastErrorString());
+
+    CupsConfigurationModule page;
+    page.access();
+    QCOMPARE(messageCount(page), 0);
+    QStringList offered;
+    whenShown<LocationDialog>([&offered](LocationDialog *dialog) {
+        auto path = dialog->findChild<QComboBox *>();
+        for (int i = 0; i < path->count(); ++i) {
+            offered << path->itemData(i).toString();
+        }
+        path->setCurrentIndex(path->findData(QStringLiteral("/printers/office")));
+        dialog->accept();
+    });
+    page.addLocationItem();
+    // The seven fixed paths, then the server's queues.
+    QCOMPARE(offered.mid(7), (QStringList{QStringLiteral("/printers/office"), QStringLiteral("/classes/lab")}));
+    page.change();
+    QCOMPARE(messageCount(page), 0);
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+    QVERIFY(TestScheduler::serverFile(QStringLiteral("open")).contains("\n<Location /printers/office>\n</Location>\n"));
+
+    QVERIFY2(adminRequest(IPP_OP_CUPS_DELETE_CLASS, "ipp://localhost/classes/lab"), cupsLastErrorString());
+    QVERIFY2(adminRequest(IPP_OP_CUPS_DELETE_PRINTER, "ipp://localhost/printers/office"), cupsLastErrorString());
 }
 
 void ServerAccessTest::storeWithoutEdits()

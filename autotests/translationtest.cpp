@@ -5,6 +5,7 @@
 
 #include "cups_configuration_module.h"
 #include "locationdialog.h"
+#include "screenfit.h"
 
 #include <KMessageWidget>
 
@@ -19,6 +20,7 @@ class TranslationTest : public QObject
 
 private Q_SLOTS:
     void russian();
+    void fitsSmallScreens();
 };
 
 void TranslationTest::russian()
@@ -38,6 +40,11 @@ void TranslationTest::russian()
     const auto messages = page.messagesManager()->messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first()->text(), QStringLiteral("Конфигурация не была загружена с сервера; ничего не сохранено."));
+}
+
+void TranslationTest::fitsSmallScreens()
+{
+    ScreenFit::checkPage();
 }
 
 QTEST_MAIN(TranslationTest)

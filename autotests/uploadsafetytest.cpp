@@ -106,6 +106,7 @@ void UploadSafetyTest::unreachable()
     page.access();
     auto listen = page.findChild<AddEditDelTreeWidget *>(QStringLiteral("twListen"));
     listen->setCurrentItem(listen->topLevelItem(0));
+    confirmNextRemoval();
     listen->actions().at(2)->trigger();
 
     QSignalSpy changed(&page, qOverload<bool>(&KCModule::changed));

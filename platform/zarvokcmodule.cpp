@@ -140,11 +140,11 @@ void ZarvoKCModule::placeAreas()
     if (m_placedInLayout) {
         return;
     }
-    // The page builds its own layout after this constructor ran; put the message area at
-    // its top and the state line at its bottom. Without a box layout the area floats over
-    // the top of the page (see resizeEvent).
+    // The page builds its own layout after this constructor ran; put the message area and
+    // the state line at its bottom, so that a message coming or going never moves the form
+    // under the pointer. Without a box layout they float over the page (see resizeEvent).
     if (auto box = qobject_cast<QBoxLayout *>(layout())) {
-        box->insertWidget(0, m_messages);
+        box->addWidget(m_messages);
         box->addWidget(m_state);
         m_placedInLayout = true;
     }
@@ -154,7 +154,8 @@ void ZarvoKCModule::resizeEvent(QResizeEvent *event)
 {
     KCModule::resizeEvent(event);
     if (!m_placedInLayout) {
-        m_messages->setGeometry(0, 0, width(), m_messages->sizeHint().height());
+        const int stateHeight = m_state->sizeHint().height();
+        m_messages->setGeometry(0, height() - stateHeight - m_messages->sizeHint().height(), width(), m_messages->sizeHint().height());
         m_messages->raise();
         m_state->setGeometry(0, height() - m_state->sizeHint().height(), width(), m_state->sizeHint().height());
     }

@@ -9,4 +9,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 
+# The catalogs built in build/locale are found without installing them (LANGUAGE=ru).
+export XDG_DATA_DIRS="$top/build:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
 exec "$top/build/bin/zarvo-settings" "$@"

@@ -8,8 +8,10 @@
 #include <KLocalizedString>
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 AclAddDialog::AclAddDialog(QWidget *parent)
     : QDialog(parent)
@@ -25,7 +27,14 @@ AclAddDialog::AclAddDialog(QWidget *parent)
     form->addRow(i18n("Action:"), m_action);
     form->addRow(i18n("Enter resource string:"), m_resource);
 
-    layOutDialog(this, form, true);
+    m_resource->setPlaceholderText(i18n("e.g. 192.168.1.0/24 or @LOCAL"));
+    // A rule without a host means nothing to the scheduler and would not be stored.
+    QPushButton *ok = layOutDialog(this, form, true)->button(QDialogButtonBox::Ok);
+    const auto check = [this, ok]() {
+        ok->setEnabled(!m_resource->text().trimmed().isEmpty());
+    };
+    connect(m_resource, &QLineEdit::textChanged, this, check);
+    check();
 }
 
 void AclAddDialog::setResource(const QString &resource)
@@ -60,5 +69,8 @@ QString AclAddDialog::actionText() const
 
 void AclAddDialog::accept()
 {
+    if (m_resource->text().trimmed().isEmpty()) {
+        return;
+    }
     QDialog::accept();
 }

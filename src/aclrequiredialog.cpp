@@ -9,13 +9,19 @@
 #include <KUser>
 
 #include <QComboBox>
+#include <QCompleter>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStringListModel>
 
 AclRequireDialog::AclRequireDialog(QWidget *parent)
     : QDialog(parent)
     , m_type(new QComboBox(this))
     , m_name(new QComboBox(this))
+    , m_otherName(new QLineEdit(this))
+    , m_completions(new QStringListModel(this))
 {
     setWindowTitle(i18n("Authentication is required for"));
     m_type->addItem(i18n("User"), QStringLiteral("user"));
@@ -23,12 +29,35 @@ AclRequireDialog::AclRequireDialog(QWidget *parent)
     m_type->addItem(i18n("Any valid user"), QStringLiteral("valid-user"));
     m_name->setEditable(false);
 
+    m_name->setAccessibleName(i18n("Name"));
+
     auto row = new QHBoxLayout;
-    row->addWidget(new QLabel(i18n("User or group:"), this));
+    auto label = new QLabel(i18n("User or group:"), this);
+    label->setBuddy(m_type);
+    row->addWidget(label);
     row->addWidget(m_type);
     row->addWidget(m_name);
 
-    layOutDialog(this, row, true);
+    m_otherName->setObjectName(QStringLiteral("eOtherName"));
+    m_otherName->setValidator(singleWordValidator(m_otherName));
+    m_otherName->setPlaceholderText(i18n("A name the list does not have, e.g. alice or @lpadmin"));
+    m_otherName->setClearButtonEnabled(true);
+    auto completer = new QCompleter(m_completions, m_otherName);
+    completer->setCaseSensitivity(Qt::CaseSensitive);
+    m_otherName->setCompleter(completer);
+    connect(m_otherName, &QLineEdit::editingFinished, this, [this]() {
+        const QString typed = m_otherName->text().trimmed();
+        if (!typed.isEmpty() && m_name->isEnabled()) {
+            addUnlistedName(typed);
+        }
+    });
+    auto other = new QFormLayout;
+    other->addRow(i18n("Other name:"), m_otherName);
+    auto fields = new QVBoxLayout;
+    fields->addLayout(row);
+    fields->addLayout(other);
+
+    layOutDialog(this, fields, true);
 
     connect(m_type, qOverload<int>(&QComboBox::currentIndexChanged), this, &AclRequireDialog::onCurrentTypeChanged);
     onCurrentTypeChanged(0);
@@ -38,6 +67,7 @@ void AclRequireDialog::onCurrentTypeChanged(int index)
 {
     m_name->clear();
     m_name->setEnabled(index != 2);
+    m_otherName->setEnabled(index != 2);
     QStringList names;
     if (index == 0) {
         names = KUser::allUserNames();
@@ -46,6 +76,8 @@ void AclRequireDialog::onCurrentTypeChanged(int index)
     } else {
         return;
     }
+    names.sort();
+    m_completions->setStringList(names);
     names << QStringLiteral("@SYSTEM") << QStringLiteral("@OWNER");
     m_name->addItems(names);
 }

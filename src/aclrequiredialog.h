@@ -6,6 +6,9 @@
 #include <QDialog>
 
 class QComboBox;
+class QCompleter;
+class QLineEdit;
+class QStringListModel;
 
 /** Asks for one Require rule: a user, a group, or any valid user. */
 class AclRequireDialog : public QDialog
@@ -33,4 +36,8 @@ private Q_SLOTS:
 private:
     QComboBox *m_type;
     QComboBox *m_name;
+    // A user or @group the list lacks: the server being edited may have accounts this
+    // machine does not know. An entered name joins the list and is chosen.
+    QLineEdit *m_otherName;
+    QStringListModel *m_completions;
 };

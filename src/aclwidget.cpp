@@ -69,6 +69,8 @@ AclWidget::AclWidget(QWidget *parent)
         combo->setCurrentIndex(combo->count() - 1);
     }
 
+    addButtonColumn(ui->twACL);
+    addButtonColumn(ui->twRequire);
     connect(ui->twACL, &AddEditDelTreeWidget::addItemRequested, this, &AclWidget::addAclItem);
     connect(ui->twACL, &AddEditDelTreeWidget::editItemRequested, this, &AclWidget::editAclItem);
     connect(ui->twRequire, &AddEditDelTreeWidget::addItemRequested, this, &AclWidget::addRequireItem);

@@ -6,6 +6,8 @@
 #include <KLocalizedString>
 
 #include <QAction>
+#include <QBoxLayout>
+#include <QPushButton>
 
 AddEditDelTreeWidget::AddEditDelTreeWidget(QWidget *parent)
     : QTreeWidget(parent)
@@ -54,8 +56,16 @@ void AddEditDelTreeWidget::deleteActivated()
     if (!item) {
         return;
     }
+    if (m_deleteGuard && !m_deleteGuard(item)) {
+        return;
+    }
     Q_EMIT aboutToDeleteItem(item);
     delete item;
+}
+
+void AddEditDelTreeWidget::setDeleteGuard(const std::function<bool(QTreeWidgetItem *)> &guard)
+{
+    m_deleteGuard = guard;
 }
 
 void AddEditDelTreeWidget::updateActions()
@@ -63,4 +73,40 @@ void AddEditDelTreeWidget::updateActions()
     const bool hasItem = currentItem() != nullptr;
     m_editAction->setEnabled(hasItem);
     m_deleteAction->setEnabled(hasItem);
+}
+
+QWidget *addButtonColumn(AddEditDelTreeWidget *list)
+{
+    auto container = new QWidget(list->parentWidget());
+    container->setObjectName(list->objectName() + QLatin1String("Box"));
+    container->setSizePolicy(list->sizePolicy());
+    QWidget *parent = list->parentWidget();
+    if (parent && parent->layout()) {
+        delete parent->layout()->replaceWidget(list, container);
+    }
+    auto row = new QHBoxLayout(container);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(list);
+    auto column = new QVBoxLayout;
+    row->addLayout(column);
+
+    const QList<QAction *> commands = list->actions();
+    Q_ASSERT(commands.size() >= 3);
+    const QStringList texts{i18n("Add..."), i18n("Edit..."), i18n("Remove")};
+    const QStringList names{QStringLiteral("Add"), QStringLiteral("Edit"), QStringLiteral("Remove")};
+    for (int i = 0; i < 3; ++i) {
+        QAction *action = commands.at(i);
+        auto button = new QPushButton(action->icon(), texts.at(i), container);
+        button->setObjectName(list->objectName() + names.at(i));
+        // Enter in a dialog's field must not add or remove rows.
+        button->setAutoDefault(false);
+        button->setEnabled(action->isEnabled());
+        QObject::connect(action, &QAction::changed, button, [button, action]() {
+            button->setEnabled(action->isEnabled());
+        });
+        QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+        column->addWidget(button);
+    }
+    column->addStretch();
+    return container;
 }

@@ -5,6 +5,8 @@
 
 #include <QTreeWidget>
 
+#include <functional>
+
 class QAction;
 
 /**
@@ -18,6 +20,12 @@ class AddEditDelTreeWidget : public QTreeWidget
 
 public:
     explicit AddEditDelTreeWidget(QWidget *parent = nullptr);
+
+    /**
+     * A question asked before a row is deleted; returning false keeps the row. Used where a
+     * deletion has consequences beyond the row (the default policy, the last address).
+     */
+    void setDeleteGuard(const std::function<bool(QTreeWidgetItem *)> &guard);
 
 Q_SIGNALS:
     void addItemRequested();
@@ -33,4 +41,13 @@ private:
     QAction *m_addAction;
     QAction *m_editAction;
     QAction *m_deleteAction;
+    std::function<bool(QTreeWidgetItem *)> m_deleteGuard;
 };
+
+/**
+ * Puts a column of visible "Add...", "Edit..." and "Remove" buttons to the right of the
+ * list, each triggering (and enabled as) the list's own command. When the list already sits
+ * in a layout, the list and its buttons take its place there; the returned container is
+ * what to put in a layout otherwise.
+ */
+QWidget *addButtonColumn(AddEditDelTreeWidget *list);

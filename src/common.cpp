@@ -5,14 +5,24 @@
 
 #include "kcm_cups_debug.h"
 
+#include <KAcceleratorManager>
 #include <KLocalizedString>
 #include <KPasswordDialog>
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
+#include <QFormLayout>
 #include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
+#include <QTabWidget>
 #include <QTextCodec>
 #include <QVBoxLayout>
 
@@ -24,6 +34,129 @@ QValidator *singleWordValidator(QObject *parent)
 {
     static const QRegularExpression pattern(QStringLiteral("[^\\s#]*"));
     return new QRegularExpressionValidator(pattern, parent);
+}
+
+namespace
+{
+bool isField(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
+        || qobject_cast<const QAbstractItemView *>(widget);
+}
+
+QString plainLabel(const QString &text)
+{
+    QString plain = KLocalizedString::removeAcceleratorMarker(text).trimmed();
+    if (plain.endsWith(QLatin1Char(':'))) {
+        plain.chop(1);
+    }
+    return plain;
+}
+
+// The fields of a form row's field part, in layout order.
+void collectFields(QLayoutItem *item, QList<QWidget *> &fields)
+{
+    if (!item) {
+        return;
+    }
+    if (QWidget *widget = item->widget()) {
+        if (isField(widget)) {
+            fields.append(widget);
+        }
+        return;
+    }
+    if (QLayout *layout = item->layout()) {
+        for (int i = 0; i < layout->count(); ++i) {
+            collectFields(layout->itemAt(i), fields);
+        }
+    }
+}
+
+// What surrounds a field that has no label: the nearest titled group box or tab.
+QString surroundingTitle(QWidget *widget, QWidget *top)
+{
+    for (QWidget *child = widget, *parent = widget->parentWidget(); parent && child != top; child = parent, parent = parent->parentWidget()) {
+        if (auto group = qobject_cast<QGroupBox *>(parent); group && !group->title().isEmpty()) {
+            return plainLabel(group->title());
+        }
+        // A tab page sits in the tab widget's stack, whose parent is the tab widget.
+        if (auto tabs = qobject_cast<QTabWidget *>(parent ? parent->parentWidget() : nullptr)) {
+            const int index = tabs->indexOf(child);
+            if (index >= 0) {
+                return plainLabel(tabs->tabText(index));
+            }
+        }
+    }
+    return QString();
+}
+
+// Gives the labels their mnemonics when the tree is first shown, after every text is set.
+class AcceleratorsOnShow : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            KAcceleratorManager::manage(static_cast<QWidget *>(watched));
+            deleteLater();
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+}
+
+void makeAccessible(QWidget *top)
+{
+    QSet<QWidget *> named;
+    const auto forms = top->findChildren<QFormLayout *>();
+    for (QFormLayout *form : forms) {
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem *labelItem = form->itemAt(row, QFormLayout::LabelRole);
+            auto label = qobject_cast<QLabel *>(labelItem ? labelItem->widget() : nullptr);
+            if (!label) {
+                continue;
+            }
+            QList<QWidget *> fields;
+            collectFields(form->itemAt(row, QFormLayout::FieldRole), fields);
+            for (int i = 0; i < fields.size(); ++i) {
+                if (i == 0) {
+                    if (!label->buddy()) {
+                        label->setBuddy(fields.at(i));
+                    }
+                } else if (fields.at(i)->accessibleName().isEmpty()) {
+                    // A unit or a second value of the same row.
+                    fields.at(i)->setAccessibleName(
+                        i18nc("@info accessible name of the second field of a labelled row", "%1 (part %2)", plainLabel(label->text()), i + 1));
+                }
+                named.insert(fields.at(i));
+            }
+        }
+    }
+    const auto labels = top->findChildren<QLabel *>();
+    for (QLabel *label : labels) {
+        if (label->buddy()) {
+            named.insert(label->buddy());
+        }
+    }
+    const auto widgets = top->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (!isField(widget) || named.contains(widget) || !widget->accessibleName().isEmpty() || widget->window() != top->window()
+            || isField(widget->parentWidget())) {
+            continue;
+        }
+        QString name = surroundingTitle(widget, top);
+        if (name.isEmpty()) {
+            name = widget->toolTip();
+        }
+        if (name.isEmpty()) {
+            name = plainLabel(top->windowTitle());
+        }
+        widget->setAccessibleName(name);
+    }
+    top->installEventFilter(new AcceleratorsOnShow(top));
 }
 
 QDialogButtonBox *layOutDialog(QDialog *dialog, QLayout *fields, bool separator)
@@ -41,6 +174,7 @@ QDialogButtonBox *layOutDialog(QDialog *dialog, QLayout *fields, bool separator)
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
     dialog->setLayout(layout);
+    makeAccessible(dialog);
     return buttons;
 }
 
@@ -79,6 +213,18 @@ QByteArray &rememberedPassword()
     static QByteArray password;
     return password;
 }
+
+// Passwords given during the current request; another prompt means the server refused them.
+int &givenPasswords()
+{
+    static int count = 0;
+    return count;
+}
+}
+
+void startPasswordRound()
+{
+    givenPasswords() = 0;
 }
 
 const char *cupsPasswordCallback(const char *prompt, http_t *http, const char *method, const char *resource, void *userData)
@@ -104,6 +250,11 @@ const char *cupsPasswordCallback(const char *prompt, http_t *http, const char *m
     dialog->setWindowTitle(i18n("CUPS Authentication"));
     dialog->setPrompt(QString::fromLocal8Bit(prompt));
     dialog->setUsername(rememberedUser());
+    if (givenPasswords() > 0) {
+        dialog->showErrorMessage(i18n("The server did not accept the user name or password. Changing the configuration needs a user of the scheduler's "
+                                      "administrative group (SystemGroup in cups-files.conf, usually root or the members of lpadmin)."),
+                                 KPasswordDialog::PasswordError);
+    }
     const bool accepted = dialog->exec() == QDialog::Accepted && dialog;
     if (accepted) {
         const QString user = dialog->username();
@@ -112,6 +263,7 @@ const char *cupsPasswordCallback(const char *prompt, http_t *http, const char *m
         }
         rememberedUser() = user;
         rememberedPassword() = dialog->password().toLocal8Bit();
+        ++givenPasswords();
     }
     delete dialog;
     QApplication::restoreOverrideCursor();

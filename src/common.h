@@ -13,6 +13,10 @@ class QDialogButtonBox;
 class QLayout;
 class QObject;
 class QValidator;
+class QWidget;
+
+/** Starts a new request's password prompts: the first one shows no "not accepted" note. */
+void startPasswordRound();
 
 /**
  * libcups' password callback (cupsSetPasswordCB2): asks for a user name and password in a
@@ -27,7 +31,18 @@ const char *cupsPasswordCallback(const char *prompt, http_t *http, const char *m
  */
 QValidator *singleWordValidator(QObject *parent);
 
-/** Lays out a small dialog: its fields, optionally a separator line, then OK and Cancel. */
+/**
+ * Makes a widget tree usable without a mouse and with assistive technology: each label of a
+ * form row becomes its field's buddy, other fields of the row and fields without a label
+ * get an accessible name (from the row's label, the group box or the tab they are in), and
+ * on first show KAcceleratorManager gives the labels and buttons their mnemonics.
+ */
+void makeAccessible(QWidget *top);
+
+/**
+ * Lays out a small dialog: its fields, optionally a separator line, then OK and Cancel.
+ * The dialog is made accessible (makeAccessible) once its fields are in place.
+ */
 QDialogButtonBox *layOutDialog(QDialog *dialog, QLayout *fields, bool separator);
 
 /**

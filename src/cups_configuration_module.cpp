@@ -18,6 +18,9 @@
 #include <KLocalizedString>
 
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -88,6 +91,8 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
 {
     ui->setupUi(this);
     populateFixedItems();
+    arrangeForSmallScreens();
+    showState();
 
     connect(ui->twListen, &AddEditDelTreeWidget::addItemRequested, this, &CupsConfigurationModule::addListenItem);
     connect(ui->twListen, &AddEditDelTreeWidget::editItemRequested, this, &CupsConfigurationModule::editListenItem);
@@ -97,6 +102,12 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     connect(ui->twPolicy, &AddEditDelTreeWidget::editItemRequested, this, &CupsConfigurationModule::editPolicyItem);
     connect(ui->twPolicy, &AddEditDelTreeWidget::aboutToDeleteItem, this, &CupsConfigurationModule::preDeletePolicyItem);
     connect(ui->chbRemoteAnyCheckBox, &QCheckBox::clicked, this, &CupsConfigurationModule::onChbRemoteAnyCheckBoxClicked);
+    ui->twPolicy->setDeleteGuard([this](QTreeWidgetItem *item) {
+        return confirmPolicyRemoval(item);
+    });
+    ui->twListen->setDeleteGuard([this](QTreeWidgetItem *) {
+        return confirmListenRemoval();
+    });
     connect(ui->lwSslOtions, &QListWidget::itemChanged, this, &CupsConfigurationModule::onLwSslOtionsItemChanged);
 
     connect(ui->cbPreserveJobFiles, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
@@ -193,6 +204,8 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     registerOption(QStringLiteral("MacEnableDizerav"), ui->enableDizeravCheckBox, QStringLiteral("Yes"));
     registerOption(QStringLiteral("MacAudit"), ui->auditCheckBox, QStringLiteral("Yes"));
     registerOption(QStringLiteral("MacMarkZeroLabel"), ui->markZeroLabelCheckBox, QStringLiteral("No"));
+
+    makeAccessible(this);
 }
 
 CupsConfigurationModule::~CupsConfigurationModule() = default;
@@ -780,11 +793,12 @@ void CupsConfigurationModule::access()
     messagesManager()->clearMessages();
     m_loadWarning.clear();
     ui->tabWidget->setEnabled(true);
+    showState(i18n("Loading the configuration..."));
 
     const auto fail = [this](const QString &text) {
         messagesManager()->newMessage(text, KCMZS::Error, QString(), KCMZS::Normal);
         ui->tabWidget->setEnabled(false);
-        stateWidget()->resetState();
+        showState();
     };
 
     ServerTransfer transfer;
@@ -807,7 +821,11 @@ void CupsConfigurationModule::access()
     setOptions(root);
     m_loaded = true;
     m_serverBytes = fetched.data;
-    stateWidget()->resetState();
+    // The location dialog offers the server's queues as paths.
+    const ServerTransfer::Queues queues = transfer.queues();
+    m_printers = queues.printers;
+    m_classes = queues.classes;
+    showState();
 }
 
 void CupsConfigurationModule::change()
@@ -815,6 +833,7 @@ void CupsConfigurationModule::change()
     // What the message area shows is the state of this store; only the warning about the
     // loaded file's unreadable lines holds until the next load.
     messagesManager()->clearMessages();
+    showState(i18n("Storing the configuration..."));
     if (!m_loadWarning.isEmpty()) {
         messagesManager()->newMessage(m_loadWarning, KCMZS::Warning, QString(), KCMZS::Normal);
     }
@@ -822,7 +841,7 @@ void CupsConfigurationModule::change()
     // can correct it and apply again.
     const auto fail = [this](const QString &text) {
         messagesManager()->newMessage(text, KCMZS::Error, QString(), KCMZS::Normal);
-        stateWidget()->resetState();
+        showState();
         markAsChanged();
     };
     // Without a fetched file the page only holds its defaults; uploading them would replace
@@ -879,7 +898,15 @@ void CupsConfigurationModule::change()
         }
         messagesManager()->newMessage(text, KCMZS::Warning, QString(), KCMZS::Normal);
     }
-    stateWidget()->resetState();
+    showState();
+}
+
+void CupsConfigurationModule::showState(const QString &text)
+{
+    // Which server the page edits is always in view.
+    const QString server = ServerTransfer::currentServerName();
+    stateWidget()->setState(text.isEmpty() ? i18n("Server: %1", server) : i18n("Server: %1. %2", server, text));
+    stateWidget()->repaint();
 }
 
 void CupsConfigurationModule::writeListenRow(QTreeWidgetItem *item, const QString &address, int port, bool ssl)
@@ -939,9 +966,23 @@ bool hasRow(const QTreeWidget *list, const QString &text, const QTreeWidgetItem 
 }
 }
 
+void CupsConfigurationModule::prepareLocationDialog(LocationDialog &dialog, const QTreeWidgetItem *edited) const
+{
+    dialog.setQueues(m_printers, m_classes);
+    QStringList taken;
+    for (int i = 0; i < ui->twLocation->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = ui->twLocation->topLevelItem(i);
+        if (row != edited) {
+            taken << row->text(0);
+        }
+    }
+    dialog.setTakenPaths(taken);
+}
+
 void CupsConfigurationModule::addLocationItem()
 {
     LocationDialog dialog(this);
+    prepareLocationDialog(dialog, nullptr);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
@@ -961,6 +1002,7 @@ void CupsConfigurationModule::editLocationItem(QTreeWidgetItem *item)
 {
     LocationDialog dialog(this);
     dialog.setData(item->data(0, Qt::UserRole));
+    prepareLocationDialog(dialog, item);
     qCDebug(KCM_CUPS).noquote() << "read" << ConfigNode(item->data(0, Qt::UserRole)).dump();
     if (dialog.exec() != QDialog::Accepted) {
         return;
@@ -1015,6 +1057,66 @@ void CupsConfigurationModule::editPolicyItem(QTreeWidgetItem *item)
     item->setText(0, node.value());
     item->setData(0, Qt::UserRole, node.toVariant());
     markAsChanged();
+}
+
+bool CupsConfigurationModule::confirmPolicyRemoval(QTreeWidgetItem *item)
+{
+    QComboBox *combo = ui->cbDefaultPolicy;
+    const int index = combo->findText(item->text(0), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0 || index != combo->currentIndex()) {
+        return true;
+    }
+    // The combo box moves to the next entry, or to the previous one from the last.
+    const int next = index + 1 < combo->count() ? index + 1 : index - 1;
+    const QString consequence =
+        next >= 0 ? i18n("The policy \"%1\" will become the default policy.", combo->itemText(next)) : i18n("No policy will be the default policy.");
+    return askToRemove(i18n("Remove the Default Policy"), i18n("The policy \"%1\" is the default policy. %2", item->text(0), consequence));
+}
+
+bool CupsConfigurationModule::confirmListenRemoval()
+{
+    if (ui->twListen->topLevelItemCount() > 1) {
+        return true;
+    }
+    return askToRemove(i18n("Remove the Last Address"),
+                       i18n("This is the only address the server listens on. Without an address, neither clients nor this page can reach the server."));
+}
+
+bool CupsConfigurationModule::askToRemove(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Cancel, this);
+    QPushButton *remove = box.addButton(i18n("Remove"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == remove;
+}
+
+void CupsConfigurationModule::arrangeForSmallScreens()
+{
+    // Each tab scrolls on its own when the window is smaller than its content, so the page
+    // fits small screens while every widget keeps its size.
+    for (int i = 0; i < ui->tabWidget->count(); ++i) {
+        QWidget *tab = ui->tabWidget->widget(i);
+        QLayout *layout = tab->layout();
+        if (!layout) {
+            continue;
+        }
+        auto content = new QWidget;
+        content->setObjectName(tab->objectName() + QLatin1String("Content"));
+        // Takes the layout and the widgets in it over from the tab.
+        content->setLayout(layout);
+        auto scrollArea = new QScrollArea(tab);
+        scrollArea->setObjectName(tab->objectName() + QLatin1String("ScrollArea"));
+        scrollArea->setWidgetResizable(true);
+        scrollArea->setFrameShape(QFrame::NoFrame);
+        scrollArea->setWidget(content);
+        auto tabLayout = new QVBoxLayout(tab);
+        tabLayout->setContentsMargins(0, 0, 0, 0);
+        tabLayout->addWidget(scrollArea);
+    }
+    for (AddEditDelTreeWidget *list : {ui->twListen, ui->twLocation, ui->twPolicy}) {
+        addButtonColumn(list);
+    }
 }
 
 void CupsConfigurationModule::preDeletePolicyItem(QTreeWidgetItem *item)

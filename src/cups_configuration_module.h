@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class LocationDialog;
 class QAbstractButton;
 class QComboBox;
 class QListWidgetItem;
@@ -59,6 +60,12 @@ public Q_SLOTS:
 
 private:
     void populateFixedItems();
+    void arrangeForSmallScreens();
+    void showState(const QString &text = QString());
+    bool confirmPolicyRemoval(QTreeWidgetItem *item);
+    bool confirmListenRemoval();
+    bool askToRemove(const QString &title, const QString &text);
+    void prepareLocationDialog(LocationDialog &dialog, const QTreeWidgetItem *edited) const;
     void registerOption(const QString &key, QWidget *widget, const QString &defaultValue);
     void setWidgetValue(QWidget *widget, const QString &text);
     QVariant widgetValue(QWidget *widget) const;
@@ -103,4 +110,7 @@ private:
     QHash<QSpinBox *, LoadedSize> m_loadedSizes;
     // SSLOptions words that no item of the list carries; the scheduler knows more than the list.
     QStringList m_otherSslWords;
+    // The server's printers and classes as of the last load.
+    QStringList m_printers;
+    QStringList m_classes;
 };

@@ -4,12 +4,14 @@
 #include "limitdialog.h"
 
 #include "aclwidget.h"
+#include "common.h"
 #include "kcm_cups_debug.h"
 #include "ui_limitdialog.h"
 
 #include <KLocalizedString>
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -64,6 +66,35 @@ QMap<QString, QString> operationTable()
     };
 }
 
+// Operations the scheduler's own stock policies name that the table above lacks; they come
+// after its rows.
+QList<QPair<QString, QString>> moreOperations()
+{
+    return {
+        {QStringLiteral("Activate-Printer"), i18n("Starts a printer and lets it accept jobs")},
+        {QStringLiteral("CUPS-Get-Document"), i18n("Gets a document of a job")},
+        {QStringLiteral("Cancel-Current-Job"), i18n("Cancels the job a printer is printing now")},
+        {QStringLiteral("Cancel-Jobs"), i18n("Cancels several or all jobs of a printer")},
+        {QStringLiteral("Cancel-My-Jobs"), i18n("Cancels several or all of the user's own jobs")},
+        {QStringLiteral("Close-Job"), i18n("Closes a job created with Create-Job once all its documents were sent")},
+        {QStringLiteral("Deactivate-Printer"), i18n("Stops a printer and makes it reject jobs")},
+        {QStringLiteral("Hold-New-Jobs"), i18n("Holds every new job of a printer")},
+        {QStringLiteral("Pause-Printer-After-Current-Job"), i18n("Stops a printer once the current job is printed")},
+        {QStringLiteral("Print-URI"), i18n("Creates a job that prints a file given by its URI")},
+        {QStringLiteral("Promote-Job"), i18n("Prints a job before the other jobs of its printer")},
+        {QStringLiteral("Release-Held-New-Jobs"), i18n("Releases the new jobs held with Hold-New-Jobs")},
+        {QStringLiteral("Reprocess-Job"), i18n("Prints a finished job again as a new job")},
+        {QStringLiteral("Restart-Printer"), i18n("Restarts a printer")},
+        {QStringLiteral("Resume-Job"), i18n("Resumes a suspended job")},
+        {QStringLiteral("Schedule-Job-After"), i18n("Prints a job after another job")},
+        {QStringLiteral("Send-URI"), i18n("Adds a file given by its URI to a job created with Create-Job")},
+        {QStringLiteral("Set-Printer-Attributes"), i18n("Changes the attributes of a printer")},
+        {QStringLiteral("Shutdown-Printer"), i18n("Shuts a printer down")},
+        {QStringLiteral("Startup-Printer"), i18n("Starts a printer that was shut down")},
+        {QStringLiteral("Suspend-Current-Job"), i18n("Suspends the job a printer is printing now")},
+    };
+}
+
 QMap<QString, QString> methodTable()
 {
     return {
@@ -104,16 +135,43 @@ LimitDialog::LimitDialog(bool operations, QWidget *parent)
         addRow(m_operations, it.key(), it.value());
     }
     m_tableRows = table.size();
+    if (operations) {
+        const auto more = moreOperations();
+        for (const auto &operation : more) {
+            addRow(m_operations, operation.first, operation.second);
+        }
+        m_tableRows += more.size();
+    }
     m_operations->resizeColumnToContents(0);
+
+    // Forty-odd rows: the filter narrows them to the names or descriptions that match.
+    m_filter = new QLineEdit(page);
+    m_filter->setObjectName(QStringLiteral("eOperationFilter"));
+    m_filter->setPlaceholderText(operations ? i18n("Filter operations") : i18n("Filter methods"));
+    m_filter->setAccessibleName(m_filter->placeholderText());
+    m_filter->setClearButtonEnabled(true);
+    connect(m_filter, &QLineEdit::textChanged, this, &LimitDialog::applyFilter);
 
     auto layout = new QVBoxLayout(page);
     layout->addWidget(m_except);
+    layout->addWidget(m_filter);
     layout->addWidget(m_operations);
     ui->aclWidget->insertPage(page, i18n("Limit"), true);
 
     // A limit that names nothing applies to nothing, and its rules would protect nothing.
     connect(m_operations, &QTreeWidget::itemChanged, this, &LimitDialog::updateOkButton);
     updateOkButton();
+    makeAccessible(this);
+}
+
+void LimitDialog::applyFilter(const QString &text)
+{
+    const QString wanted = text.trimmed();
+    for (int i = 0; i < m_operations->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = m_operations->topLevelItem(i);
+        const bool matches = wanted.isEmpty() || item->text(0).contains(wanted, Qt::CaseInsensitive) || item->text(1).contains(wanted, Qt::CaseInsensitive);
+        item->setHidden(!matches);
+    }
 }
 
 LimitDialog::~LimitDialog() = default;

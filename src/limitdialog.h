@@ -10,6 +10,7 @@
 #include <memory>
 
 class QCheckBox;
+class QLineEdit;
 class QTreeWidget;
 
 namespace Ui
@@ -35,10 +36,12 @@ public:
 private:
     QStringList checkedNames() const;
     void updateOkButton();
+    void applyFilter(const QString &text);
 
     std::unique_ptr<Ui::LimitDialog> ui;
     QCheckBox *m_except;
     QTreeWidget *m_operations;
+    QLineEdit *m_filter;
     int m_tableRows = 0;
     bool m_hasOriginal = false;
     ConfigNode m_original;

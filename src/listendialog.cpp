@@ -21,6 +21,7 @@ ListenDialog::ListenDialog(QWidget *parent)
     m_address->setValidator(singleWordValidator(m_address));
     m_port->setRange(0, 65535);
     m_port->setValue(631);
+    m_address->setPlaceholderText(i18n("Empty: every network interface (*)"));
 
     auto form = new QFormLayout;
     form->addRow(i18n("Address:"), m_address);

@@ -11,7 +11,11 @@
 #include <KLocalizedString>
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 
 LocationDialog::LocationDialog(QWidget *parent)
     : QDialog(parent)
@@ -30,12 +34,20 @@ LocationDialog::LocationDialog(QWidget *parent)
     m_path->addItem(i18n("The path for all printers"), QStringLiteral("/printers"));
     LimitList::setup(m_limits);
 
-    auto form = new QFormLayout;
-    form->addRow(i18n("Location:"), m_path);
-    form->addRow(m_acl);
-    form->addRow(m_limits);
+    m_pathProblem = new QLabel(this);
+    m_pathProblem->setObjectName(QStringLiteral("lPathProblem"));
+    m_pathProblem->hide();
+    auto pathRow = new QHBoxLayout;
+    pathRow->addWidget(m_path, 1);
+    pathRow->addWidget(m_pathProblem);
 
-    layOutDialog(this, form, false);
+    auto form = new QFormLayout;
+    form->addRow(i18n("Location:"), pathRow);
+    form->addRow(m_acl);
+    form->addRow(addButtonColumn(m_limits));
+
+    m_ok = layOutDialog(this, form, false)->button(QDialogButtonBox::Ok);
+    connect(m_path, qOverload<int>(&QComboBox::currentIndexChanged), this, &LocationDialog::checkPath);
     connect(m_limits, &AddEditDelTreeWidget::addItemRequested, this, &LocationDialog::addLimitItem);
     connect(m_limits, &AddEditDelTreeWidget::editItemRequested, this, &LocationDialog::editLimitItem);
 }
@@ -44,6 +56,7 @@ void LocationDialog::setData(const QVariant &data)
 {
     const ConfigNode node(data);
     m_original = node;
+    m_hasOriginal = true;
     m_acl->setData(node.toVariant());
     int index = m_path->findData(node.value(), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0) {
@@ -68,7 +81,48 @@ QVariant LocationDialog::data() const
 
 void LocationDialog::accept()
 {
+    if (!m_ok->isEnabled()) {
+        return;
+    }
     QDialog::accept();
+}
+
+void LocationDialog::setQueues(const QStringList &printers, const QStringList &classes)
+{
+    const auto offer = [this](const QString &path, const QString &text) {
+        if (m_path->findData(path, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+            m_path->addItem(text, path);
+        }
+    };
+    for (const QString &name : printers) {
+        offer(QStringLiteral("/printers/") + name, i18n("The path for the printer %1", name));
+    }
+    for (const QString &name : classes) {
+        offer(QStringLiteral("/classes/") + name, i18n("The path for the class %1", name));
+    }
+    checkPath();
+}
+
+void LocationDialog::setTakenPaths(const QStringList &paths)
+{
+    m_takenPaths = paths;
+    if (!m_hasOriginal) {
+        for (int i = 0; i < m_path->count(); ++i) {
+            if (!m_takenPaths.contains(m_path->itemData(i).toString())) {
+                m_path->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
+    checkPath();
+}
+
+void LocationDialog::checkPath()
+{
+    const bool taken = m_takenPaths.contains(m_path->currentData().toString());
+    m_pathProblem->setText(taken ? i18n("This location already has its own entry.") : QString());
+    m_pathProblem->setVisible(taken);
+    m_ok->setEnabled(!taken);
 }
 
 void LocationDialog::addLimitItem()

@@ -10,6 +10,8 @@
 class AclWidget;
 class AddEditDelTreeWidget;
 class QComboBox;
+class QLabel;
+class QPushButton;
 class QTreeWidgetItem;
 
 /** Edits one Location block: its path, its access-control directives and its limits. */
@@ -23,6 +25,18 @@ public:
     void setData(const QVariant &data);
     QVariant data() const;
 
+    /**
+     * Offers /printers/NAME and /classes/NAME after the fixed paths, for every queue the
+     * server reports, so that per-queue restrictions can be made.
+     */
+    void setQueues(const QStringList &printers, const QStringList &classes);
+    /**
+     * Paths that already have a block elsewhere: choosing one disables OK and says why, so
+     * nothing entered is lost to a refusal after the dialog closed. A new block starts on
+     * the first free path.
+     */
+    void setTakenPaths(const QStringList &paths);
+
 public Q_SLOTS:
     void accept() override;
 
@@ -31,7 +45,13 @@ private Q_SLOTS:
     void editLimitItem(QTreeWidgetItem *item);
 
 private:
+    void checkPath();
+
     QComboBox *m_path;
+    QLabel *m_pathProblem;
+    QPushButton *m_ok;
+    QStringList m_takenPaths;
+    bool m_hasOriginal = false;
     AclWidget *m_acl;
     AddEditDelTreeWidget *m_limits;
     ConfigNode m_original;

@@ -32,7 +32,7 @@ PolicyDialog::PolicyDialog(QWidget *parent)
     form->addRow(i18n("Policy name:"), m_name);
     auto fields = new QVBoxLayout;
     fields->addLayout(form);
-    fields->addWidget(m_limits);
+    fields->addWidget(addButtonColumn(m_limits));
     m_ok = layOutDialog(this, fields, false)->button(QDialogButtonBox::Ok);
     connect(m_limits, &AddEditDelTreeWidget::addItemRequested, this, &PolicyDialog::addLimitItem);
     connect(m_limits, &AddEditDelTreeWidget::editItemRequested, this, &PolicyDialog::editLimitItem);

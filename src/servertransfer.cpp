@@ -44,6 +44,7 @@ ServerTransfer::ServerTransfer()
     , m_encryption(cupsEncryption())
 {
     cupsSetPasswordCB2(cupsPasswordCallback, nullptr);
+    startPasswordRound();
 }
 
 ServerTransfer::~ServerTransfer()
@@ -225,7 +226,11 @@ QString ServerTransfer::statusFailure(int status) const
     case HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED:
     case HTTP_STATUS_UNAUTHORIZED:
     case HTTP_STATUS_FORBIDDEN:
-        return failure(i18n("The server %1 refused access to its configuration (%2).", server, QString::fromUtf8(httpStatus(http_status_t(status)))));
+        return failure(
+            i18n("The server %1 refused access to its configuration (%2). Changing the configuration needs a user of the scheduler's "
+                 "administrative group (SystemGroup in cups-files.conf, usually root or the members of lpadmin).",
+                 server,
+                 QString::fromUtf8(httpStatus(http_status_t(status)))));
     default:
         return failure(
             i18n("The server %1 answered with the unexpected HTTP status %2 (%3).", server, status, QString::fromUtf8(httpStatus(http_status_t(status)))));
@@ -425,4 +430,63 @@ ServerTransfer::Result ServerTransfer::store(const QByteArray &data)
     qCDebug(KCM_CUPS) << "stored" << data.size() << "bytes on" << serverName();
     result.ok = true;
     return result;
+}
+
+namespace
+{
+const char *noPassword(const char *, http_t *, const char *, const char *, void *)
+{
+    return nullptr;
+}
+}
+
+ServerTransfer::Queues ServerTransfer::queues()
+{
+    Queues queues;
+    Result result;
+    const RequestScope scope(this);
+    m_gaveUp = false;
+    if (!connect(result) || !reconnectIfClosed(result)) {
+        return queues;
+    }
+    // A list for the location dialog is not worth a password prompt.
+    cupsSetPasswordCB2(noPassword, nullptr);
+    ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    static const char *const attributes[] = {"printer-name", "printer-type"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, attributes);
+    startRequest();
+    ipp_t *response = cupsDoRequest(m_http, request, "/");
+    endRequest();
+    cupsSetPasswordCB2(cupsPasswordCallback, nullptr);
+    if (!response) {
+        m_abandoned = true;
+        return queues;
+    }
+    queues.ok = ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE || ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND;
+    QString name;
+    int type = 0;
+    const auto flush = [&]() {
+        if (!name.isEmpty()) {
+            ((type & CUPS_PRINTER_CLASS) ? queues.classes : queues.printers).append(name);
+        }
+        name.clear();
+        type = 0;
+    };
+    for (ipp_attribute_t *attribute = ippFirstAttribute(response); attribute; attribute = ippNextAttribute(response)) {
+        if (!ippGetName(attribute)) {
+            flush();
+            continue;
+        }
+        const QByteArray attributeName(ippGetName(attribute));
+        if (attributeName == "printer-name" && ippGetValueTag(attribute) == IPP_TAG_NAME) {
+            name = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+        } else if (attributeName == "printer-type" && ippGetValueTag(attribute) == IPP_TAG_ENUM) {
+            type = ippGetInteger(attribute, 0);
+        }
+    }
+    flush();
+    ippDelete(response);
+    queues.printers.sort();
+    queues.classes.sort();
+    return queues;
 }

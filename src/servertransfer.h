@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -44,6 +45,17 @@ public:
     Result fetch();
     /** PUT /admin/conf/cupsd.conf; succeeds only when the server answers 201 Created. */
     Result store(const QByteArray &data);
+
+    struct Queues {
+        bool ok = false;
+        QStringList printers;
+        QStringList classes;
+    };
+    /**
+     * The server's printers and classes (CUPS-Get-Printers), sorted by name; ok is false
+     * when the server did not tell. Never asks for a password.
+     */
+    Queues queues();
 
     /** The server as the messages name it: host and port, or the local socket's path. */
     QString serverName() const;

@@ -3,7 +3,9 @@
 
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <functional>
@@ -25,4 +27,18 @@ void whenShown(const std::function<void(T *)> &action)
         }
     });
     timer->start(2);
+}
+
+/** Answers the next question of a removal with its Remove (destructive) button. */
+inline void confirmNextRemoval()
+{
+    whenShown<QMessageBox>([](QMessageBox *box) {
+        const auto buttons = box->buttons();
+        for (QAbstractButton *button : buttons) {
+            if (box->buttonRole(button) == QMessageBox::DestructiveRole) {
+                button->click();
+                return;
+            }
+        }
+    });
 }

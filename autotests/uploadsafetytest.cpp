@@ -200,11 +200,16 @@ void UploadSafetyTest::fileThatAlreadyFailsHere()
     QVERIFY(page.isLoaded());
     page.findChild<QSpinBox *>(QStringLiteral("sbMaxCopies"))->setValue(7);
     page.change();
-    QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
     const QStringList warnings = messages(page, KMessageWidget::Warning);
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings.first().contains(QStringLiteral("does not accept the configuration as it was loaded")), qPrintable(warnings.first()));
     QVERIFY(TestScheduler::serverFile(name).contains("MaxCopies 7\n"));
+    // This scheduler treats the unknown line as fatal when it reloads: it stops, and the
+    // page says so instead of reporting success.
+    const QStringList errors = messages(page, KMessageWidget::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("did not answer within 10 seconds afterwards")), qPrintable(errors.first()));
+    QVERIFY(!TestScheduler::isRunning(name));
     QVERIFY(TestScheduler::stop(name));
 }
 

@@ -12,6 +12,7 @@ packages=(
     g++ make cmake pkg-config
     qtbase5-dev extra-cmake-modules
     libkf5coreaddons-dev libkf5configwidgets-dev libkf5i18n-dev libkf5widgetsaddons-dev
+    libkf5syntaxhighlighting-dev libdtl-dev
     libcups2-dev cups-daemon
     passwd
     # for the tests: KDE's shell for the installed page, a session bus for it, and the

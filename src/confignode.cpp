@@ -17,6 +17,7 @@
 namespace
 {
 QString s_lastError;
+QStringList s_lastInvalidLines;
 int s_dumpDepth = 0;
 
 const QString s_nameKey = QStringLiteral("name");
@@ -387,6 +388,7 @@ void ConfigNode::replaceChildNodes(const QStringList &names, const QList<ConfigN
 ConfigNode ConfigNode::fromData(const QByteArray &data)
 {
     s_lastError.clear();
+    s_lastInvalidLines.clear();
     ConfigNode root;
     if (data.isNull()) {
         return root;
@@ -413,6 +415,7 @@ ConfigNode ConfigNode::fromData(const QByteArray &data)
     const QString text = cleaned.isNull() ? QString::fromLatin1(data.constData(), data.size()) : QString::fromLatin1(cleaned.append(begin, int(end - begin)));
     QStringList lines = text.split(QLatin1Char('\n'));
     const QStringList invalid = parseLines(root, lines, true);
+    s_lastInvalidLines = invalid;
     s_names.clear();
     QStringList errors;
     if (!invalid.isEmpty()) {
@@ -585,6 +588,11 @@ void ConfigNode::writeNode(QTextStream &stream, int level) const
 QString ConfigNode::lastError()
 {
     return s_lastError;
+}
+
+QStringList ConfigNode::lastInvalidLines()
+{
+    return s_lastInvalidLines;
 }
 
 bool ConfigNode::operator==(const ConfigNode &other) const

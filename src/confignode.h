@@ -80,6 +80,8 @@ public:
     /** The text toFile() writes, as bytes. */
     QByteArray toData() const;
     static QString lastError();
+    /** The lines the last read could not understand, as lastError() lists them. */
+    static QStringList lastInvalidLines();
 
     bool operator==(const ConfigNode &other) const;
     bool operator!=(const ConfigNode &other) const

@@ -4,6 +4,8 @@
 #include "cups_configuration_module.h"
 
 #include "addeditdeltreewidget.h"
+#include "backups.h"
+#include "changeswindow.h"
 #include "common.h"
 #include "kcm_cups_debug.h"
 #include "listendialog.h"
@@ -17,9 +19,12 @@
 
 #include <KLocalizedString>
 
+#include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -332,6 +337,11 @@ void CupsConfigurationModule::registerOption(const QString &key, QWidget *widget
 bool CupsConfigurationModule::isLoaded() const
 {
     return m_loaded;
+}
+
+QByteArray CupsConfigurationModule::serverBytes() const
+{
+    return m_serverBytes;
 }
 
 void CupsConfigurationModule::setWidgetValue(QWidget *widget, const QString &text)
@@ -821,6 +831,8 @@ void CupsConfigurationModule::access()
     setOptions(root);
     m_loaded = true;
     m_serverBytes = fetched.data;
+    findChild<QPushButton *>(QStringLiteral("pbShowChanges"))->setEnabled(true);
+    findChild<QPushButton *>(QStringLiteral("pbRestore"))->setEnabled(true);
     // The location dialog offers the server's queues as paths.
     const ServerTransfer::Queues queues = transfer.queues();
     m_printers = queues.printers;
@@ -837,36 +849,47 @@ void CupsConfigurationModule::change()
     if (!m_loadWarning.isEmpty()) {
         messagesManager()->newMessage(m_loadWarning, KCMZS::Warning, QString(), KCMZS::Normal);
     }
-    // A refused store leaves the page as it was and still changed, so the administrator
-    // can correct it and apply again.
-    const auto fail = [this](const QString &text) {
-        messagesManager()->newMessage(text, KCMZS::Error, QString(), KCMZS::Normal);
-        showState();
-        markAsChanged();
-    };
     // Without a fetched file the page only holds its defaults; uploading them would replace
     // the server's whole configuration.
     if (!m_loaded) {
-        fail(i18n("The configuration has not been loaded from the server; nothing was stored."));
+        refuseStore(i18n("The configuration has not been loaded from the server; nothing was stored."));
         return;
     }
-
     const ConfigNode root = getOptions(true);
+    storeFile(root, root.toData());
+}
+
+QByteArray CupsConfigurationModule::uploadBytes()
+{
+    // Exactly what change() uploads: the preview can never differ from the store.
+    return getOptions(true).toData();
+}
+
+void CupsConfigurationModule::refuseStore(const QString &text)
+{
+    // A refused store leaves the page as it was and still changed, so the administrator
+    // can correct it and apply again.
+    messagesManager()->newMessage(text, KCMZS::Error, QString(), KCMZS::Normal);
+    showState();
+    markAsChanged();
+}
+
+bool CupsConfigurationModule::storeFile(const ConfigNode &root, const QByteArray &bytes)
+{
     // The scheduler takes any file and only fails on its next reload, and without an
     // address to listen on it keeps running but nobody can reach it any more.
     if (!UploadCheck::listensSomewhere(root)) {
-        fail(i18n("Nothing was stored: the new configuration has no Listen or Port address, so the server would no longer be reachable."));
-        return;
+        refuseStore(i18n("Nothing was stored: the new configuration has no Listen or Port address, so the server would no longer be reachable."));
+        return false;
     }
-    const QByteArray bytes = root.toData();
     const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(m_serverBytes, bytes);
     if (verdict.result == UploadCheck::Verdict::Refused) {
-        fail(i18n("Nothing was stored: the CUPS scheduler does not accept the new configuration:\n%1", verdict.lines.join(QLatin1Char('\n'))));
-        return;
+        refuseStore(i18n("Nothing was stored: the CUPS scheduler does not accept the new configuration:\n%1", verdict.lines.join(QLatin1Char('\n'))));
+        return false;
     }
     if (verdict.result == UploadCheck::Verdict::Unavailable) {
-        fail(i18n("Nothing was stored: the new configuration could not be checked with the CUPS scheduler on this computer. %1", verdict.reason));
-        return;
+        refuseStore(i18n("Nothing was stored: the new configuration could not be checked with the CUPS scheduler on this computer. %1", verdict.reason));
+        return false;
     }
 
     ServerTransfer transfer;
@@ -874,19 +897,29 @@ void CupsConfigurationModule::change()
     // would be lost without a word.
     const ServerTransfer::Result current = transfer.fetch();
     if (!current.ok) {
-        fail(current.error);
-        return;
+        refuseStore(current.error);
+        return false;
     }
     if (current.data != m_serverBytes) {
-        fail(i18n("Nothing was stored: the configuration on the server %1 has changed since it was loaded. Load it again to see the new one.",
-                  transfer.serverName()));
-        return;
+        refuseStore(i18n("Nothing was stored: the configuration on the server %1 has changed since it was loaded. Load it again to see the new one.",
+                         transfer.serverName()));
+        return false;
+    }
+    // The file being replaced is kept, so that a store can be undone.
+    QString backupError;
+    const QString backup = Backups::save(transfer.serverName(), current.data, &backupError);
+    if (backup.isEmpty()) {
+        refuseStore(
+            i18n("Nothing was stored: the current configuration of %1 could not be backed up first. %2 Free some space in your home folder and apply again.",
+                 transfer.serverName(),
+                 backupError));
+        return false;
     }
 
     const ServerTransfer::Result stored = transfer.store(bytes);
     if (!stored.ok) {
-        fail(stored.error);
-        return;
+        refuseStore(stored.error);
+        return false;
     }
     m_serverBytes = bytes;
     if (verdict.result == UploadCheck::Verdict::Warned) {
@@ -898,7 +931,57 @@ void CupsConfigurationModule::change()
         }
         messagesManager()->newMessage(text, KCMZS::Warning, QString(), KCMZS::Normal);
     }
-    showState();
+
+    // The scheduler restarts with the new file; see that it comes back with it.
+    showState(i18n("Stored; waiting for the server to restart..."));
+    const ServerTransfer::Result after = waitForServer(transfer);
+    if (!after.ok) {
+        messagesManager()->newMessage(i18n("The new configuration was stored on %1, but the server did not answer within %2 seconds afterwards: the scheduler "
+                                           "may have stopped. The previous configuration is saved in %3.",
+                                           transfer.serverName(),
+                                           s_comebackLimit / 1000,
+                                           backup),
+                                      KCMZS::Error,
+                                      QString(),
+                                      KCMZS::Normal);
+        showState(i18n("Stored; the server did not answer afterwards"));
+        return true;
+    }
+    if (after.data != bytes) {
+        // What the server holds now is the base of the next store.
+        m_serverBytes = after.data;
+        messagesManager()->newMessage(i18n("The server %1 is running, but the configuration it serves now differs from what was stored. Load it again to see "
+                                           "it. The previous configuration is saved in %2.",
+                                           transfer.serverName(),
+                                           backup),
+                                      KCMZS::Warning,
+                                      QString(),
+                                      KCMZS::Normal);
+        showState(i18n("Stored; the server serves another configuration"));
+        return true;
+    }
+    showState(i18n("Stored; the server is running with the new configuration"));
+    return true;
+}
+
+ServerTransfer::Result CupsConfigurationModule::waitForServer(ServerTransfer &transfer)
+{
+    // The scheduler reloads as soon as the upload is done and closes its connections;
+    // asking at once would mostly reach it before that. The same connection settings (and
+    // credentials) ask again every quarter second until the limit.
+    QElapsedTimer timer;
+    timer.start();
+    transfer.setDeadline(2000);
+    transfer.setSilenceLimit(2000);
+    QThread::msleep(500);
+    ServerTransfer::Result result;
+    while (true) {
+        result = transfer.fetch();
+        if (result.ok || timer.elapsed() >= s_comebackLimit) {
+            return result;
+        }
+        QThread::msleep(250);
+    }
 }
 
 void CupsConfigurationModule::showState(const QString &text)
@@ -1117,6 +1200,52 @@ void CupsConfigurationModule::arrangeForSmallScreens()
     for (AddEditDelTreeWidget *list : {ui->twListen, ui->twLocation, ui->twPolicy}) {
         addButtonColumn(list);
     }
+
+    // The preview and the backups belong to the page, so they work in every host.
+    auto showChanges = new QPushButton(QIcon::fromTheme(QStringLiteral("document-preview")), i18n("Show Changes..."), this);
+    showChanges->setObjectName(QStringLiteral("pbShowChanges"));
+    showChanges->setEnabled(false);
+    showChanges->setAutoDefault(false);
+    auto restore = new QPushButton(QIcon::fromTheme(QStringLiteral("document-revert")), i18n("Restore..."), this);
+    restore->setObjectName(QStringLiteral("pbRestore"));
+    restore->setEnabled(false);
+    restore->setAutoDefault(false);
+    connect(showChanges, &QPushButton::clicked, this, &CupsConfigurationModule::showChanges);
+    connect(restore, &QPushButton::clicked, this, &CupsConfigurationModule::restoreBackup);
+    auto row = new QHBoxLayout;
+    row->addWidget(showChanges);
+    row->addWidget(restore);
+    row->addStretch();
+    ui->verticalLayout_10->insertLayout(ui->verticalLayout_10->indexOf(ui->tabWidget) + 1, row);
+}
+
+void CupsConfigurationModule::showChanges()
+{
+    ChangesWindow window(this);
+    window.setFiles(m_serverBytes, uploadBytes(), ServerTransfer::currentServerName());
+    window.exec();
+}
+
+void CupsConfigurationModule::restoreBackup()
+{
+    RestoreDialog dialog(ServerTransfer::currentServerName(), m_serverBytes, this);
+    if (dialog.exec() != QDialog::Accepted || dialog.chosenBytes().isEmpty()) {
+        return;
+    }
+    const QByteArray bytes = dialog.chosenBytes();
+    messagesManager()->clearMessages();
+    showState(i18n("Restoring the configuration..."));
+    if (!storeFile(ConfigNode::fromFileData(bytes), bytes)) {
+        return;
+    }
+    // The form shows what the server holds now; nothing is left to apply.
+    const ConfigNode root = ConfigNode::fromFileData(m_serverBytes);
+    m_loadWarning = ConfigNode::lastError();
+    if (!m_loadWarning.isEmpty()) {
+        messagesManager()->newMessage(m_loadWarning, KCMZS::Warning, QString(), KCMZS::Normal);
+    }
+    setOptions(root);
+    Q_EMIT changed(false);
 }
 
 void CupsConfigurationModule::preDeletePolicyItem(QTreeWidgetItem *item)

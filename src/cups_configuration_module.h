@@ -4,6 +4,7 @@
 #pragma once
 
 #include "confignode.h"
+#include "servertransfer.h"
 
 #include <zarvokcmodule.h>
 
@@ -44,6 +45,12 @@ public:
     ConfigNode getOptions(bool removeDefaults);
     /** Whether a fetch has succeeded since the page was created. */
     bool isLoaded() const;
+    /** The bytes Apply would upload now. */
+    QByteArray uploadBytes();
+    /** The server's file as last fetched or stored. */
+    QByteArray serverBytes() const;
+    /** How long a store waits for the restarted server to answer (10 s). */
+    static constexpr int s_comebackLimit = 10000;
 
 public Q_SLOTS:
     void access() override;
@@ -62,6 +69,12 @@ private:
     void populateFixedItems();
     void arrangeForSmallScreens();
     void showState(const QString &text = QString());
+    void refuseStore(const QString &text);
+    /** Checks, backs up, uploads and verifies a file; false when it was not stored. */
+    bool storeFile(const ConfigNode &root, const QByteArray &bytes);
+    ServerTransfer::Result waitForServer(ServerTransfer &transfer);
+    void showChanges();
+    void restoreBackup();
     bool confirmPolicyRemoval(QTreeWidgetItem *item);
     bool confirmListenRemoval();
     bool askToRemove(const QString &title, const QString &text);

@@ -1,0 +1,249 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// What the administrator sees around a store: the preview of the upload, the server's file,
+// the check that the server came back with it, and the backups that undo a store.
+
+#include "backups.h"
+#include "changeswindow.h"
+#include "cups_configuration_module.h"
+#include "pagemessages.h"
+#include "responder.h"
+#include "servertransfer.h"
+#include "testscheduler.h"
+#include "whenshown.h"
+
+#include <KMessageWidget>
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cups/cups.h>
+
+namespace
+{
+QByteArray serverText(const QByteArray &extra)
+{
+    return "# Test server\n" + TestScheduler::listenLine(QStringLiteral("open"))
+        + "Browsing No\nWebInterface No\n# who may do what\n<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
+          "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+        + extra;
+}
+
+// The preview's texts, read from the window the page opens.
+struct Preview {
+    QString summary;
+    QString changes;
+    QString serverFile;
+    int marked = 0;
+};
+
+Preview preview(CupsConfigurationModule &page)
+{
+    Preview seen;
+    whenShown<ChangesWindow>([&seen](ChangesWindow *window) {
+        seen.summary = window->findChild<QLabel *>(QStringLiteral("lChangesSummary"))->text();
+        seen.changes = window->findChild<QPlainTextEdit *>(QStringLiteral("teChanges"))->toPlainText();
+        auto file = window->findChild<QPlainTextEdit *>(QStringLiteral("teServerFile"));
+        seen.serverFile = file->toPlainText();
+        seen.marked = file->extraSelections().size();
+        // ZARVO_PREVIEW_SHOT=FILE.png keeps a picture of the window (the README's).
+        if (qEnvironmentVariableIsSet("ZARVO_PREVIEW_SHOT") && !seen.changes.isEmpty()) {
+            window->grab().save(qEnvironmentVariable("ZARVO_PREVIEW_SHOT"));
+        }
+        window->reject();
+    });
+    page.findChild<QPushButton *>(QStringLiteral("pbShowChanges"))->click();
+    return seen;
+}
+
+// The lines a unified diff adds and removes, without its head and hunk lines.
+QStringList changedLines(const QString &diff)
+{
+    QStringList lines;
+    const QStringList all = diff.split(QLatin1Char('\n'));
+    for (const QString &line : all) {
+        if ((line.startsWith(QLatin1Char('+')) || line.startsWith(QLatin1Char('-'))) && !line.startsWith(QLatin1String("+++"))
+            && !line.startsWith(QLatin1String("---"))) {
+            lines << line;
+        }
+    }
+    return lines;
+}
+}
+
+class StoreVerifyTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void previewIsTheStore();
+    void nothingToStore();
+    void restoreUndoesAStore();
+    void backupsArePruned();
+    void serverThatDoesNotComeBack();
+
+private:
+    QTemporaryDir m_dataHome;
+};
+
+void StoreVerifyTest::initTestCase()
+{
+    QVERIFY(m_dataHome.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome.path()));
+    QVERIFY(TestScheduler::port(QStringLiteral("open")) > 0);
+}
+
+void StoreVerifyTest::init()
+{
+    TestScheduler::use(QStringLiteral("open"));
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+}
+
+void StoreVerifyTest::previewIsTheStore()
+{
+    // A default the store drops, an edit, and a comment that stays.
+    const QByteArray loaded = serverText("MaxJobs 700\nKeepAlive Yes\n");
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), loaded));
+    CupsConfigurationModule page;
+    QVERIFY(!page.findChild<QPushButton *>(QStringLiteral("pbShowChanges"))->isEnabled());
+    page.access();
+    QVERIFY(page.findChild<QPushButton *>(QStringLiteral("pbShowChanges"))->isEnabled());
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(800);
+
+    const Preview seen = preview(page);
+    QVERIFY2(seen.summary.startsWith(QStringLiteral("Apply would make these changes")), qPrintable(seen.summary));
+    QCOMPARE(seen.serverFile + QLatin1Char('\n'), QString::fromLatin1(loaded));
+    QCOMPARE(seen.marked, 0);
+
+    page.change();
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
+    QVERIFY2(page.stateWidget()->text().endsWith(QStringLiteral("Stored; the server is running with the new configuration")),
+             qPrintable(page.stateWidget()->text()));
+    // The preview's added and removed lines are exactly those between the loaded file and
+    // the one the server holds now; the edit's own line is among them.
+    const QByteArray stored = TestScheduler::serverFile(QStringLiteral("open"));
+    QCOMPARE(changedLines(seen.changes), changedLines(FileDiff::unified(loaded, stored, QString(), QString())));
+    QVERIFY(changedLines(seen.changes).contains(QStringLiteral("+MaxJobs 800")));
+    QVERIFY(changedLines(seen.changes).contains(QStringLiteral("-KeepAlive Yes")));
+
+    // The file the server held before is the newest backup, byte for byte.
+    const QList<Backups::Entry> backups = Backups::list(ServerTransfer::currentServerName());
+    QVERIFY(!backups.isEmpty());
+    QFile backup(backups.first().path);
+    QVERIFY(backup.open(QIODevice::ReadOnly));
+    QCOMPARE(backup.readAll(), loaded);
+}
+
+void StoreVerifyTest::nothingToStore()
+{
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("MaxJobs 700\nMaxLogSize 2m\n")));
+    CupsConfigurationModule page;
+    page.access();
+    Preview seen = preview(page);
+    QCOMPARE(seen.changes, QString());
+    QVERIFY2(seen.summary.startsWith(QStringLiteral("Nothing to store")), qPrintable(seen.summary));
+
+    // A line the reader cannot understand is marked in the server's file, and the preview
+    // shows that a store would not keep it.
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("MaxJobs 700\nMaxLogSize 2m\n</Nothing>\n")));
+    page.access();
+    seen = preview(page);
+    QCOMPARE(seen.marked, 1);
+    QVERIFY(seen.serverFile.contains(QStringLiteral("</Nothing>")));
+    QCOMPARE(changedLines(seen.changes), QStringList{QStringLiteral("-</Nothing>")});
+}
+
+void StoreVerifyTest::restoreUndoesAStore()
+{
+    const QByteArray before = serverText("MaxJobs 700\n");
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), before));
+    CupsConfigurationModule page;
+    page.access();
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(900);
+    page.change();
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
+    QVERIFY(TestScheduler::serverFile(QStringLiteral("open")).contains("\nMaxJobs 900\n"));
+
+    // The newest backup is offered first, with what restoring it would change.
+    QString summary;
+    QString changes;
+    whenShown<RestoreDialog>([&](RestoreDialog *dialog) {
+        summary = dialog->findChild<QLabel *>(QStringLiteral("lRestoreSummary"))->text();
+        changes = dialog->findChild<QPlainTextEdit *>(QStringLiteral("teRestoreChanges"))->toPlainText();
+        dialog->findChild<QPushButton *>(QStringLiteral("pbRestoreChosen"))->click();
+    });
+    page.findChild<QPushButton *>(QStringLiteral("pbRestore"))->click();
+    QCOMPARE(summary, QStringLiteral("Restoring this backup would make these changes:"));
+    QVERIFY(changedLines(changes).contains(QStringLiteral("-MaxJobs 900")));
+    QVERIFY(changedLines(changes).contains(QStringLiteral("+MaxJobs 700")));
+
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
+    QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), before);
+    QVERIFY(page.stateWidget()->text().endsWith(QStringLiteral("Stored; the server is running with the new configuration")));
+    QCOMPARE(page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->value(), 700);
+    QCOMPARE(page.serverBytes(), before);
+}
+
+void StoreVerifyTest::backupsArePruned()
+{
+    const QString server = QStringLiteral("prune.example:631");
+    QString error;
+    for (int i = 0; i < Backups::keptPerServer + 5; ++i) {
+        QVERIFY(!Backups::save(server, "Listen *:" + QByteArray::number(i) + "\n", &error).isEmpty());
+    }
+    const QList<Backups::Entry> kept = Backups::list(server);
+    QCOMPARE(kept.size(), Backups::keptPerServer);
+    QFile newest(kept.first().path);
+    QVERIFY(newest.open(QIODevice::ReadOnly));
+    QCOMPARE(newest.readAll(), QByteArray("Listen *:24\n"));
+    QCOMPARE(kept.last().size, qint64(QByteArray("Listen *:5\n").size()));
+    // Another server's backups live apart.
+    QVERIFY(Backups::folder(server) != Backups::folder(QStringLiteral("other:631")));
+}
+
+void StoreVerifyTest::serverThatDoesNotComeBack()
+{
+    // Takes the upload and is gone: it answers nothing after the PUT.
+    const QByteArray file = "Listen 127.0.0.1:631\nMaxJobs 700\n";
+    QAtomicInt stored;
+    Responder responder([&file, &stored](QTcpSocket &socket, const QByteArray &request, const std::function<bool()> &) {
+        if (stored.loadRelaxed()) {
+            socket.close();
+        } else if (request.startsWith("GET ")) {
+            socket.write(Responder::fileAnswer(file));
+        } else if (request.startsWith("PUT ")) {
+            socket.write("HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n");
+            stored.storeRelaxed(1);
+        }
+    });
+    cupsSetServer(responder.address().constData());
+    CupsConfigurationModule page;
+    page.access();
+    QVERIFY(page.isLoaded());
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(800);
+    QElapsedTimer timer;
+    timer.start();
+    page.change();
+    const qint64 took = timer.elapsed();
+    const QStringList errors = messages(page, KMessageWidget::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("did not answer within 10 seconds afterwards")), qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(Backups::folder(QString::fromLatin1(responder.address()))), qPrintable(errors.first()));
+    qInfo() << "gave up after" << took << "ms";
+    QVERIFY(took < CupsConfigurationModule::s_comebackLimit + 5000);
+}
+
+QTEST_MAIN(StoreVerifyTest)
+
+#include "storeverifytest.moc"

@@ -19,13 +19,17 @@
 
 #include <KLocalizedString>
 
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <cups/cups.h>
 
 #include <algorithm>
 
@@ -96,6 +100,7 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
 {
     ui->setupUi(this);
     populateFixedItems();
+    createCommonSettings();
     arrangeForSmallScreens();
     showState();
 
@@ -565,24 +570,10 @@ void CupsConfigurationModule::setBrowseLocalProtocols(const QString &text)
     }
 }
 
-bool CupsConfigurationModule::isRemoteAnyAllowed() const
-{
-    for (int i = 0; i < ui->twLocation->topLevelItemCount(); ++i) {
-        const ConfigNode location(ui->twLocation->topLevelItem(i)->data(0, Qt::UserRole));
-        if (location.value().toLower() != QLatin1String("/")) {
-            continue;
-        }
-        for (const ConfigNode &child : location.childNodes()) {
-            if (child.name().toLower() == QLatin1String("allow") && child.value().toLower() == QLatin1String("all")) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 void CupsConfigurationModule::setOptions(const ConfigNode &root)
 {
+    // The switches are read once the whole file is shown, not after every row.
+    m_updatingSwitches = true;
     m_loadedTree.clear();
     ui->twListen->clear();
     ui->twLocation->clear();
@@ -666,13 +657,14 @@ void CupsConfigurationModule::setOptions(const ConfigNode &root)
     // Once for all rows: after each row it makes loading many addresses quadratic.
     ui->twListen->resizeColumnToContents(0);
     setBrowseLocalProtocols(browseProtocols);
-    ui->chbRemoteAnyCheckBox->setChecked(isRemoteAnyAllowed());
 
     m_loadedValues.clear();
     for (QWidget *widget : qAsConst(m_options)) {
         m_loadedValues.insert(widget, widgetValue(widget));
     }
     m_loadedTree = root;
+    m_updatingSwitches = false;
+    updateSwitches();
 }
 
 ConfigNode CupsConfigurationModule::getOptions(bool removeDefaults)
@@ -1077,7 +1069,7 @@ void CupsConfigurationModule::addLocationItem()
     }
     auto item = new QTreeWidgetItem(ui->twLocation, {node.value()});
     item->setData(0, Qt::UserRole, data);
-    ui->chbRemoteAnyCheckBox->setChecked(isRemoteAnyAllowed());
+    updateSwitches();
     markAsChanged();
 }
 
@@ -1098,7 +1090,7 @@ void CupsConfigurationModule::editLocationItem(QTreeWidgetItem *item)
     qCDebug(KCM_CUPS).noquote() << "written" << node.dump();
     item->setText(0, node.value());
     item->setData(0, Qt::UserRole, node.toVariant());
-    ui->chbRemoteAnyCheckBox->setChecked(isRemoteAnyAllowed());
+    updateSwitches();
     markAsChanged();
 }
 
@@ -1217,6 +1209,182 @@ void CupsConfigurationModule::arrangeForSmallScreens()
     row->addWidget(restore);
     row->addStretch();
     ui->verticalLayout_10->insertLayout(ui->verticalLayout_10->indexOf(ui->tabWidget) + 1, row);
+}
+
+void CupsConfigurationModule::createCommonSettings()
+{
+    auto group = new QGroupBox(i18n("Common settings"), ui->tab_27);
+    group->setObjectName(QStringLiteral("gbCommonSettings"));
+    auto column = new QVBoxLayout(group);
+    const QList<QPair<QString, QString>> boxes{
+        {QStringLiteral("chbSharePrinters"), i18n("Share printers connected to this system")},
+        {QStringLiteral("chbRemoteAdmin"), i18n("Allow remote administration")},
+        {QStringLiteral("chbUserCancelAny"), i18n("Allow users to cancel any job (not just their own)")},
+        {QStringLiteral("chbDebugLogging"), i18n("Save debugging information for troubleshooting")},
+    };
+    for (const auto &box : boxes) {
+        auto check = new QCheckBox(box.second, group);
+        check->setObjectName(box.first);
+        column->addWidget(check);
+    }
+    ui->formLayout_15->addRow(group);
+
+    for (const CommonSettings::Switch which :
+         {CommonSettings::SharePrinters, CommonSettings::RemoteAdmin, CommonSettings::UserCancelAny, CommonSettings::DebugLogging}) {
+        connect(switchBox(which), &QAbstractButton::clicked, this, [this, which](bool checked) {
+            onSwitchClicked(which, checked);
+        });
+    }
+    // The widgets the switches overlap tell them when they change.
+    for (QTreeWidget *list : {static_cast<QTreeWidget *>(ui->twListen), static_cast<QTreeWidget *>(ui->twLocation), static_cast<QTreeWidget *>(ui->twPolicy)}) {
+        connect(list->model(), &QAbstractItemModel::rowsInserted, this, &CupsConfigurationModule::updateSwitches);
+        connect(list->model(), &QAbstractItemModel::rowsRemoved, this, &CupsConfigurationModule::updateSwitches);
+        connect(list->model(), &QAbstractItemModel::dataChanged, this, &CupsConfigurationModule::updateSwitches);
+    }
+    connect(ui->cbBrowsing, &QCheckBox::toggled, this, &CupsConfigurationModule::updateSwitches);
+    connect(ui->cbLogLevel, qOverload<int>(&QComboBox::currentIndexChanged), this, &CupsConfigurationModule::updateSwitches);
+}
+
+QAbstractButton *CupsConfigurationModule::switchBox(CommonSettings::Switch which) const
+{
+    switch (which) {
+    case CommonSettings::SharePrinters:
+        return findChild<QCheckBox *>(QStringLiteral("chbSharePrinters"));
+    case CommonSettings::RemoteAny:
+        return ui->chbRemoteAnyCheckBox;
+    case CommonSettings::RemoteAdmin:
+        return findChild<QCheckBox *>(QStringLiteral("chbRemoteAdmin"));
+    case CommonSettings::UserCancelAny:
+        return findChild<QCheckBox *>(QStringLiteral("chbUserCancelAny"));
+    case CommonSettings::DebugLogging:
+        return findChild<QCheckBox *>(QStringLiteral("chbDebugLogging"));
+    }
+    return nullptr;
+}
+
+CommonSettings::Parts CupsConfigurationModule::currentParts() const
+{
+    CommonSettings::Parts parts;
+    for (int i = 0; i < ui->twListen->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = ui->twListen->topLevelItem(i);
+        parts.listen << CommonSettings::ListenEntry{fileText(item->text(0), item->data(0, Qt::UserRole).toString()), item->data(1, Qt::UserRole).toBool()};
+    }
+    parts.browsing = ui->cbBrowsing->isChecked();
+    // Without a Browsing line the box shows "off", but the scheduler's build decides.
+    const QList<ConfigNode> &lines = m_loadedTree.childNodes();
+    parts.browsingKnown = std::any_of(lines.cbegin(),
+                                      lines.cend(),
+                                      [](const ConfigNode &line) {
+                                          return line.name().compare(QLatin1String("Browsing"), Qt::CaseInsensitive) == 0;
+                                      })
+        || widgetValue(ui->cbBrowsing) != m_loadedValues.value(ui->cbBrowsing) || m_loadedTree.isEmpty();
+    for (int i = 0; i < ui->twLocation->topLevelItemCount(); ++i) {
+        parts.locations << ConfigNode(ui->twLocation->topLevelItem(i)->data(0, Qt::UserRole));
+    }
+    for (int i = 0; i < ui->twPolicy->topLevelItemCount(); ++i) {
+        parts.policies << ConfigNode(ui->twPolicy->topLevelItem(i)->data(0, Qt::UserRole));
+    }
+    parts.logLevel = ui->cbLogLevel->currentData().toString();
+    return parts;
+}
+
+void CupsConfigurationModule::applyParts(const CommonSettings::Parts &parts)
+{
+    const CommonSettings::Parts before = currentParts();
+    const auto sameListen = [](const QList<CommonSettings::ListenEntry> &a, const QList<CommonSettings::ListenEntry> &b) {
+        return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const CommonSettings::ListenEntry &x, const CommonSettings::ListenEntry &y) {
+            return x.address == y.address && x.ssl == y.ssl;
+        });
+    };
+    if (!sameListen(before.listen, parts.listen)) {
+        ui->twListen->clear();
+        for (const CommonSettings::ListenEntry &entry : parts.listen) {
+            addListenEntry(entry.address, entry.ssl);
+        }
+    }
+    if (parts.browsing != before.browsing) {
+        ui->cbBrowsing->setChecked(parts.browsing);
+    }
+    // Blocks keep their rows; a new block gets a row at the end.
+    const auto writeRows = [this](QTreeWidget *list, const QList<ConfigNode> &now, const QList<ConfigNode> &blocks) {
+        for (int i = 0; i < blocks.size(); ++i) {
+            if (i < list->topLevelItemCount()) {
+                if (!(now.value(i) == blocks.at(i))) {
+                    list->topLevelItem(i)->setData(0, Qt::UserRole, blocks.at(i).toVariant());
+                }
+            } else if (list == ui->twLocation) {
+                addLocationNode(blocks.at(i));
+            } else {
+                addPolicyNode(blocks.at(i));
+            }
+        }
+    };
+    writeRows(ui->twLocation, before.locations, parts.locations);
+    writeRows(ui->twPolicy, before.policies, parts.policies);
+    if (parts.logLevel != before.logLevel) {
+        setComboValue(ui->cbLogLevel, parts.logLevel);
+    }
+}
+
+void CupsConfigurationModule::onSwitchClicked(CommonSettings::Switch which, bool on)
+{
+    CommonSettings::Parts parts = currentParts();
+    if (which == CommonSettings::DebugLogging && on && !parts.logLevel.startsWith(QLatin1String("debug"))) {
+        m_levelBeforeDebug = parts.logLevel;
+    }
+    // Remote access starts on the port the server is reached on now.
+    int port = ippPort();
+    for (const CommonSettings::ListenEntry &entry : qAsConst(parts.listen)) {
+        const int colon = entry.address.lastIndexOf(QLatin1Char(':'));
+        if (!entry.ssl && colon > 0 && entry.address.mid(colon + 1).toInt() > 0) {
+            port = entry.address.mid(colon + 1).toInt();
+            break;
+        }
+    }
+    CommonSettings::Outcome outcome = CommonSettings::write(which, on, parts, port, m_levelBeforeDebug);
+    if (outcome == CommonSettings::Outcome::NeedsDefaultPolicy) {
+        const auto answer = QMessageBox::question(this,
+                                                  i18n("Add a Default Policy"),
+                                                  i18n("The configuration has no policy named \"default\", so the scheduler uses its built-in one. Add the "
+                                                       "standard default policy, as the CUPS web interface does, and change who may cancel jobs there?"),
+                                                  QMessageBox::Yes | QMessageBox::Cancel,
+                                                  QMessageBox::Cancel);
+        if (answer != QMessageBox::Yes) {
+            updateSwitches();
+            return;
+        }
+        outcome = CommonSettings::write(which, on, parts, port, m_levelBeforeDebug, true);
+    }
+    m_updatingSwitches = true;
+    applyParts(parts);
+    m_updatingSwitches = false;
+    updateSwitches();
+    markAsChanged();
+}
+
+void CupsConfigurationModule::updateSwitches()
+{
+    if (m_updatingSwitches) {
+        return;
+    }
+    const CommonSettings::Parts parts = currentParts();
+    for (const CommonSettings::Switch which :
+         {CommonSettings::SharePrinters, CommonSettings::RemoteAny, CommonSettings::RemoteAdmin, CommonSettings::UserCancelAny, CommonSettings::DebugLogging}) {
+        QAbstractButton *button = switchBox(which);
+        auto box = qobject_cast<QCheckBox *>(button);
+        if (!box) {
+            continue;
+        }
+        const CommonSettings::State state = CommonSettings::read(which, parts);
+        const QSignalBlocker blocker(box);
+        box->setTristate(state.state == Qt::PartiallyChecked);
+        box->setCheckState(state.state);
+        // The Part's own tooltip of the remote-access box comes back once the state is exact.
+        if (!box->property("plainToolTip").isValid()) {
+            box->setProperty("plainToolTip", box->toolTip());
+        }
+        box->setToolTip(state.why.isEmpty() ? box->property("plainToolTip").toString() : i18n("%1\nLeft as it is unless you click it.", state.why));
+    }
 }
 
 void CupsConfigurationModule::showChanges()

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "commonsettings.h"
 #include "confignode.h"
 #include "servertransfer.h"
 
@@ -75,6 +76,14 @@ private:
     ServerTransfer::Result waitForServer(ServerTransfer &transfer);
     void showChanges();
     void restoreBackup();
+
+    // The five switches of the "Common settings" group (with chbRemoteAnyCheckBox).
+    void createCommonSettings();
+    QAbstractButton *switchBox(CommonSettings::Switch which) const;
+    CommonSettings::Parts currentParts() const;
+    void applyParts(const CommonSettings::Parts &parts);
+    void onSwitchClicked(CommonSettings::Switch which, bool on);
+    void updateSwitches();
     bool confirmPolicyRemoval(QTreeWidgetItem *item);
     bool confirmListenRemoval();
     bool askToRemove(const QString &title, const QString &text);
@@ -93,7 +102,6 @@ private:
     void setSslOptions(const QString &text);
     QString sslOptionsValue() const;
     void setBrowseLocalProtocols(const QString &text);
-    bool isRemoteAnyAllowed() const;
     void writeListenRow(QTreeWidgetItem *item, const QString &address, int port, bool ssl);
 
     void onUnitChanged(QSpinBox *spinBox, QComboBox *unitCombo);
@@ -126,4 +134,7 @@ private:
     // The server's printers and classes as of the last load.
     QStringList m_printers;
     QStringList m_classes;
+    // The log level debug logging replaced, to go back to when it is switched off.
+    QString m_levelBeforeDebug;
+    bool m_updatingSwitches = false;
 };

@@ -1,0 +1,433 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// The five switches against libcups' own cupsAdminSetServerSettings: the same file, the same
+// switch, and the scheduler must read the same settings from both results, while the page
+// keeps every comment. libcups talks to a loopback responder that serves the file and keeps
+// what is uploaded.
+
+#include "commonsettings.h"
+#include "confignode.h"
+#include "cups_configuration_module.h"
+#include "responder.h"
+#include "testscheduler.h"
+#include "whenshown.h"
+
+#include <KMessageWidget>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QMessageBox>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cups/adminutil.h>
+#include <cups/cups.h>
+
+namespace
+{
+QByteArray corpus(const char *name)
+{
+    QFile file(QStringLiteral(CORPUS_DIR "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray dechunk(const QByteArray &body)
+{
+    QByteArray result;
+    int at = 0;
+    while (at < body.size()) {
+        const int lineEnd = body.indexOf("\r\n", at);
+        if (lineEnd < 0) {
+            break;
+        }
+        const int size = body.mid(at, lineEnd - at).trimmed().toInt(nullptr, 16);
+        if (size == 0) {
+            break;
+        }
+        result += body.mid(lineEnd + 2, size);
+        at = lineEnd + 2 + size + 2;
+    }
+    return result;
+}
+
+// Serves `file` for GET and keeps the body of a PUT in `uploaded`.
+Responder::Handler fileServer(const QByteArray &file, QByteArray *uploaded)
+{
+    return [file, uploaded](QTcpSocket &socket, const QByteArray &request, const std::function<bool()> &) {
+        if (request.startsWith("GET ")) {
+            socket.write(Responder::fileAnswer(file));
+            return;
+        }
+        if (!request.startsWith("PUT ")) {
+            socket.write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+            return;
+        }
+        socket.write("HTTP/1.1 100 Continue\r\n\r\n");
+        QByteArray body = request.mid(request.indexOf("\r\n\r\n") + 4);
+        while (!body.contains("\r\n0\r\n") && !body.startsWith("0\r\n") && socket.waitForReadyRead(2000)) {
+            body += socket.readAll();
+        }
+        *uploaded = dechunk(body);
+        socket.write("HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n");
+    };
+}
+
+http_t *connectTo(const Responder &responder)
+{
+    const QByteArray address = responder.address();
+    return httpConnect2("127.0.0.1", address.mid(address.lastIndexOf(':') + 1).toInt(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 3000, nullptr);
+}
+
+// What libcups reads from a file: the five settings.
+QMap<QString, QString> cupsRead(const QByteArray &file)
+{
+    QByteArray unused;
+    const Responder responder(fileServer(file, &unused));
+    http_t *http = connectTo(responder);
+    int count = 0;
+    cups_option_t *options = nullptr;
+    QMap<QString, QString> settings;
+    if (http && cupsAdminGetServerSettings(http, &count, &options)) {
+        for (const char *name :
+             {CUPS_SERVER_SHARE_PRINTERS, CUPS_SERVER_REMOTE_ANY, CUPS_SERVER_REMOTE_ADMIN, CUPS_SERVER_USER_CANCEL_ANY, CUPS_SERVER_DEBUG_LOGGING}) {
+            settings.insert(QString::fromLatin1(name), QString::fromLatin1(cupsGetOption(name, count, options)));
+        }
+    }
+    cupsFreeOptions(count, options);
+    httpClose(http);
+    return settings;
+}
+
+// What libcups' own function uploads for some switches.
+QByteArray cupsWrite(const QByteArray &file, const QList<const char *> &names, bool on)
+{
+    QByteArray uploaded;
+    {
+        const Responder responder(fileServer(file, &uploaded));
+        http_t *http = connectTo(responder);
+        cups_option_t *options = nullptr;
+        int count = 0;
+        for (const char *name : names) {
+            count = cupsAddOption(name, on ? "1" : "0", count, &options);
+        }
+        cupsAdminSetServerSettings(http, count, options);
+        cupsFreeOptions(count, options);
+        httpClose(http);
+    }
+    return uploaded;
+}
+
+// The rule of a location as the scheduler applies it: its Allow values beyond this machine.
+QStringList allows(const QByteArray &file, const QString &path)
+{
+    QStringList values;
+    const ConfigNode root = ConfigNode::fromFileData(file);
+    for (const ConfigNode &block : root.childNodes()) {
+        if (block.name().compare(QLatin1String("Location"), Qt::CaseInsensitive) != 0 || block.value() != path) {
+            continue;
+        }
+        for (const ConfigNode &line : block.childNodes()) {
+            const QString value = line.value().toLower();
+            if (line.name().compare(QLatin1String("Allow"), Qt::CaseInsensitive) == 0 && value != QLatin1String("localhost")
+                && value != QLatin1String("127.0.0.1")) {
+                values << value;
+            }
+        }
+    }
+    values.sort();
+    return values;
+}
+
+QStringList comments(const QByteArray &file)
+{
+    QStringList lines;
+    for (const QByteArray &line : file.split('\n')) {
+        if (line.trimmed().startsWith('#')) {
+            lines << QString::fromLatin1(line.trimmed());
+        }
+    }
+    return lines;
+}
+
+const char *cupsName(CommonSettings::Switch which)
+{
+    switch (which) {
+    case CommonSettings::SharePrinters:
+        return CUPS_SERVER_SHARE_PRINTERS;
+    case CommonSettings::RemoteAny:
+        return CUPS_SERVER_REMOTE_ANY;
+    case CommonSettings::RemoteAdmin:
+        return CUPS_SERVER_REMOTE_ADMIN;
+    case CommonSettings::UserCancelAny:
+        return CUPS_SERVER_USER_CANCEL_ANY;
+    case CommonSettings::DebugLogging:
+        return CUPS_SERVER_DEBUG_LOGGING;
+    }
+    return "";
+}
+
+const char *boxName(CommonSettings::Switch which)
+{
+    switch (which) {
+    case CommonSettings::SharePrinters:
+        return "chbSharePrinters";
+    case CommonSettings::RemoteAny:
+        return "chbRemoteAnyCheckBox";
+    case CommonSettings::RemoteAdmin:
+        return "chbRemoteAdmin";
+    case CommonSettings::UserCancelAny:
+        return "chbUserCancelAny";
+    case CommonSettings::DebugLogging:
+        return "chbDebugLogging";
+    }
+    return "";
+}
+}
+
+Q_DECLARE_METATYPE(CommonSettings::Switch)
+
+class CommonSettingsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void likeLibcups_data();
+    void likeLibcups();
+    void likeCupsctlOnTheStockFile();
+    void endToEnd();
+    void partialStateIsLeftAlone();
+    void widgetsAndSwitchesAgree();
+    void noDefaultPolicyAsksFirst();
+};
+
+void CommonSettingsTest::likeLibcups_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<CommonSettings::Switch>("which");
+    const QList<QPair<const char *, CommonSettings::Switch>> switches{
+        {"share", CommonSettings::SharePrinters},
+        {"admin", CommonSettings::RemoteAdmin},
+        {"cancel", CommonSettings::UserCancelAny},
+        {"debug", CommonSettings::DebugLogging},
+    };
+    for (const char *file : {"001-openprinting-stock-sample.conf",
+                             "017-mint-cupsctl-remote-admin-comments.conf",
+                             "019-rpi-remote-admin-allow-all.conf",
+                             "007-alpine-docker-commented-limit.conf"}) {
+        for (const auto &which : switches) {
+            QTest::addRow("%s %s", which.first, file) << corpus(file) << which.second;
+        }
+    }
+}
+
+void CommonSettingsTest::likeLibcups()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(CommonSettings::Switch, which);
+    QVERIFY(!file.isEmpty());
+    // libcups' own function uses the client's port when it opens remote access.
+    ippSetPort(631);
+
+    // Both ways: from the file's state to the other one and back again.
+    QByteArray current = file;
+    for (int round = 0; round < 2; ++round) {
+        CupsConfigurationModule page;
+        page.setOptions(ConfigNode::fromFileData(current));
+        auto box = page.findChild<QCheckBox *>(QLatin1String(boxName(which)));
+        QVERIFY(box);
+        if (box->checkState() == Qt::PartiallyChecked) {
+            QSKIP("the file's state is not one the switch can show");
+        }
+        const bool on = !box->isChecked();
+        box->click();
+        QCOMPARE(box->isChecked(), on);
+        const QByteArray ours = page.getOptions(true).toData();
+        const QByteArray theirs = cupsWrite(current, {cupsName(which)}, on);
+        QVERIFY(!theirs.isEmpty());
+
+        const QMap<QString, QString> ourSettings = cupsRead(ours);
+        const QMap<QString, QString> theirSettings = cupsRead(theirs);
+        const QString name = QLatin1String(cupsName(which));
+        QCOMPARE(ourSettings.value(name), on ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(theirSettings.value(name), ourSettings.value(name));
+        // The other switches read as libcups leaves them, except where libcups changes
+        // one as a side effect (turning remote administration off also stops sharing):
+        // there they keep their state.
+        const QMap<QString, QString> before = cupsRead(current);
+        for (auto it = ourSettings.constBegin(); it != ourSettings.constEnd(); ++it) {
+            QVERIFY2(
+                it.value() == theirSettings.value(it.key()) || it.value() == before.value(it.key()),
+                qPrintable(
+                    QStringLiteral("%1: ours %2, libcups %3, before %4").arg(it.key(), it.value(), theirSettings.value(it.key()), before.value(it.key()))));
+        }
+        // Every comment of the file is still there.
+        const QStringList kept = comments(ours);
+        for (const QString &comment : comments(current)) {
+            QVERIFY2(kept.contains(comment), qPrintable(comment));
+        }
+        if (ourSettings != theirSettings) {
+            qInfo() << "differs from libcups in round" << round << ourSettings << theirSettings;
+        }
+        // Where both agree on every switch, the rules of the locations are the same too.
+        if (ourSettings == theirSettings) {
+            for (const char *path : {"/", "/admin", "/admin/conf"}) {
+                QCOMPARE(allows(ours, QLatin1String(path)), allows(theirs, QLatin1String(path)));
+            }
+        }
+        current = ours;
+    }
+}
+
+void CommonSettingsTest::likeCupsctlOnTheStockFile()
+{
+    // cupsctl --share-printers --remote-admin --user-cancel-any --debug-logging
+    ippSetPort(631);
+    const QByteArray stock = corpus("001-openprinting-stock-sample.conf");
+    CupsConfigurationModule page;
+    page.setOptions(ConfigNode::fromFileData(stock));
+    for (const char *name : {"chbSharePrinters", "chbRemoteAdmin", "chbUserCancelAny", "chbDebugLogging"}) {
+        auto box = page.findChild<QCheckBox *>(QLatin1String(name));
+        QVERIFY(!box->isChecked());
+        box->click();
+    }
+    const QByteArray ours = page.getOptions(true).toData();
+    const QByteArray theirs =
+        cupsWrite(stock, {CUPS_SERVER_SHARE_PRINTERS, CUPS_SERVER_REMOTE_ADMIN, CUPS_SERVER_USER_CANCEL_ANY, CUPS_SERVER_DEBUG_LOGGING}, true);
+    QCOMPARE(cupsRead(ours), cupsRead(theirs));
+    for (const char *path : {"/", "/admin", "/admin/conf"}) {
+        QCOMPARE(allows(ours, QLatin1String(path)), allows(theirs, QLatin1String(path)));
+    }
+    // libcups keeps 7 of the file's comment lines; the page keeps all.
+    QCOMPARE(comments(ours), comments(stock));
+    qInfo() << "comment lines: file" << comments(stock).size() << "page" << comments(ours).size() << "libcups" << comments(theirs).size();
+}
+
+void CommonSettingsTest::endToEnd()
+{
+    // The switches through a real store: the scheduler's check accepts the file, and the
+    // restarted scheduler serves it. The file has its /admin/conf location already, so that
+    // no password is needed to read it back (a new one would require one).
+    TestScheduler::use(QStringLiteral("open"));
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+    const QByteArray listen = TestScheduler::listenLine(QStringLiteral("open"));
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"),
+                                         listen
+                                             + "# sharing\nBrowsing No\nLogLevel info\n<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
+                                               "<Location /admin/conf>\n  Order allow,deny\n</Location>\n<Policy default>\n  # cancelling\n  <Limit "
+                                               "Cancel-Job>\n    Require user @OWNER @SYSTEM\n  </Limit>\n"
+                                               "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"));
+    CupsConfigurationModule page;
+    page.access();
+    QVERIFY(page.isLoaded());
+    for (const char *name : {"chbSharePrinters", "chbRemoteAdmin", "chbUserCancelAny", "chbDebugLogging"}) {
+        page.findChild<QCheckBox *>(QLatin1String(name))->click();
+    }
+    // The test scheduler stays on loopback: its address goes back to what it was.
+    auto addresses = page.findChild<QTreeWidget *>(QStringLiteral("twListen"));
+    QCOMPARE(addresses->topLevelItemCount(), 1);
+    addresses->topLevelItem(0)->setText(0, QString::fromLatin1(TestScheduler::address(QStringLiteral("open"))));
+    page.change();
+    QCOMPARE(page.messagesManager()->messages().size(), 0);
+    QVERIFY2(page.stateWidget()->text().endsWith(QStringLiteral("Stored; the server is running with the new configuration")),
+             qPrintable(page.stateWidget()->text()));
+    const QByteArray stored = TestScheduler::serverFile(QStringLiteral("open"));
+    for (const QByteArray &part : {QByteArray("# sharing\nBrowsing Yes\n"),
+                                   QByteArray("LogLevel debug\n"),
+                                   QByteArray("<Location /admin/conf>\n  Order allow,deny\n  Allow @LOCAL\n</Location>\n"),
+                                   QByteArray("<Location /admin>\n  Order allow,deny\n  Allow @LOCAL\n</Location>\n"),
+                                   QByteArray("<Policy default>\n  # cancelling\n  <Limit All>\n")}) {
+        QVERIFY2(stored.contains(part), stored.constData());
+    }
+    QVERIFY(!stored.contains("Cancel-Job"));
+}
+
+void CommonSettingsTest::partialStateIsLeftAlone()
+{
+    const QByteArray file =
+        "Listen *:631\nBrowsing Yes\n# office only\n<Location />\n  Order allow,deny\n  Allow 192.168.1.0/24\n</Location>\n"
+        "<Location /admin>\n  Order allow,deny\n  Allow 192.168.1.7\n</Location>\n<Policy default>\n  <Limit All>\n    Order deny,allow\n  "
+        "</Limit>\n</Policy>\n";
+    CupsConfigurationModule page;
+    page.setOptions(ConfigNode::fromFileData(file));
+    auto share = page.findChild<QCheckBox *>(QStringLiteral("chbSharePrinters"));
+    auto any = page.findChild<QCheckBox *>(QStringLiteral("chbRemoteAnyCheckBox"));
+    auto admin = page.findChild<QCheckBox *>(QStringLiteral("chbRemoteAdmin"));
+    for (QCheckBox *box : {share, any, admin}) {
+        QCOMPARE(box->checkState(), Qt::PartiallyChecked);
+        QVERIFY2(box->toolTip().contains(QStringLiteral("particular networks")), qPrintable(box->toolTip()));
+    }
+    const QByteArray untouched = page.getOptions(true).toData();
+    QVERIFY(untouched.contains("  Allow 192.168.1.0/24\n"));
+
+    // Debug logging changes LogLevel only.
+    page.findChild<QCheckBox *>(QStringLiteral("chbDebugLogging"))->click();
+    const QByteArray debug = page.getOptions(true).toData();
+    QCOMPARE(QString::fromLatin1(debug).remove(QStringLiteral("LogLevel debug\n")), QString::fromLatin1(untouched));
+
+    // A click decides: remote administration from the local network only.
+    admin->click();
+    QCOMPARE(admin->checkState(), Qt::Checked);
+    const QByteArray decided = page.getOptions(true).toData();
+    QVERIFY(decided.contains("<Location /admin>\n  Order allow,deny\n  Allow @LOCAL\n</Location>"));
+    // The rule of "/" names particular networks, and no click asked to change it.
+    QVERIFY(decided.contains("# office only\n<Location />\n  Order allow,deny\n  Allow 192.168.1.0/24\n</Location>"));
+}
+
+void CommonSettingsTest::widgetsAndSwitchesAgree()
+{
+    CupsConfigurationModule page;
+    page.setOptions(ConfigNode::fromFileData(corpus("001-openprinting-stock-sample.conf")));
+    auto debug = page.findChild<QCheckBox *>(QStringLiteral("chbDebugLogging"));
+    auto logLevel = page.findChild<QComboBox *>(QStringLiteral("cbLogLevel"));
+    QVERIFY(!debug->isChecked());
+    // The switch moves the log level and back to where it was.
+    logLevel->setCurrentIndex(logLevel->findData(QStringLiteral("error")));
+    debug->click();
+    QCOMPARE(logLevel->currentData().toString(), QStringLiteral("debug"));
+    debug->click();
+    QCOMPARE(logLevel->currentData().toString(), QStringLiteral("error"));
+    // The log level moves the switch.
+    logLevel->setCurrentIndex(logLevel->findData(QStringLiteral("debug2")));
+    QVERIFY(debug->isChecked());
+
+    // Sharing opens the listen list to every address and ticks browsing; the list moves the
+    // switch back.
+    auto share = page.findChild<QCheckBox *>(QStringLiteral("chbSharePrinters"));
+    auto listen = page.findChild<QTreeWidget *>(QStringLiteral("twListen"));
+    QVERIFY(!share->isChecked());
+    share->click();
+    QVERIFY(page.findChild<QCheckBox *>(QStringLiteral("cbBrowsing"))->isChecked());
+    QCOMPARE(listen->topLevelItem(0)->text(0), QStringLiteral("*:631"));
+    QCOMPARE(listen->topLevelItem(1)->text(0), QStringLiteral("/run/cups/cups.sock"));
+    listen->topLevelItem(0)->setText(0, QStringLiteral("localhost:631"));
+    QVERIFY(!share->isChecked());
+}
+
+void CommonSettingsTest::noDefaultPolicyAsksFirst()
+{
+    CupsConfigurationModule page;
+    page.setOptions(ConfigNode::fromFileData("Listen localhost:631\n<Policy other>\n  <Limit All>\n  </Limit>\n</Policy>\n"));
+    auto cancel = page.findChild<QCheckBox *>(QStringLiteral("chbUserCancelAny"));
+    QCOMPARE(cancel->checkState(), Qt::PartiallyChecked);
+    const QByteArray before = page.getOptions(true).toData();
+    whenShown<QMessageBox>([](QMessageBox *box) {
+        box->reject();
+    });
+    cancel->click();
+    QCOMPARE(page.getOptions(true).toData(), before);
+    QCOMPARE(cancel->checkState(), Qt::PartiallyChecked);
+
+    whenShown<QMessageBox>([](QMessageBox *box) {
+        box->button(QMessageBox::Yes)->click();
+    });
+    cancel->click();
+    const QByteArray after = page.getOptions(true).toData();
+    QVERIFY(after.contains("<Policy default>\n"));
+    QVERIFY(cancel->checkState() != Qt::PartiallyChecked);
+}
+
+QTEST_MAIN(CommonSettingsTest)
+
+#include "commonsettingstest.moc"

@@ -11,12 +11,16 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
+
+#include <cups/cups.h>
 
 namespace ScreenFit
 {
@@ -68,6 +72,8 @@ inline QStringList unnamedFields(QWidget *top)
 
 inline void checkPage()
 {
+    // Nothing listens there: the load the page starts when shown fails at once.
+    cupsSetServer("127.0.0.1:1");
     CupsConfigurationModule page;
     page.setOptions(stockFile());
     page.show();
@@ -76,5 +82,23 @@ inline void checkPage()
     qInfo() << "minimum size of the page:" << minimum;
     QVERIFY2(minimum.width() <= 1000 && minimum.height() <= 620, qPrintable(QStringLiteral("%1x%2").arg(minimum.width()).arg(minimum.height())));
     QCOMPARE(unnamedFields(&page), QStringList());
+
+    // Tab goes from a list to the buttons beside it, as the layout shows them. (The page
+    // tried to load itself when shown; nothing answers here, which disabled the form.)
+    auto tabs = page.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    QTRY_VERIFY(!tabs->isEnabled());
+    tabs->setEnabled(true);
+    auto listen = page.findChild<QWidget *>(QStringLiteral("twListen"));
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->isAncestorOf(listen)) {
+            tabs->setCurrentIndex(i);
+        }
+    }
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    listen->setFocus();
+    QTRY_VERIFY(listen->hasFocus());
+    QTest::keyClick(listen, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), page.findChild<QWidget *>(QStringLiteral("twListenAdd")));
 }
 }

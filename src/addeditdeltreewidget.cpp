@@ -90,6 +90,8 @@ QWidget *addButtonColumn(AddEditDelTreeWidget *list)
     auto column = new QVBoxLayout;
     row->addLayout(column);
 
+    // The buttons follow their list when tabbing, wherever the list sits in the chain.
+    QWidget *previous = list;
     const QList<QAction *> commands = list->actions();
     Q_ASSERT(commands.size() >= 3);
     const QStringList texts{i18n("Add..."), i18n("Edit..."), i18n("Remove")};
@@ -106,6 +108,8 @@ QWidget *addButtonColumn(AddEditDelTreeWidget *list)
         });
         QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
         column->addWidget(button);
+        QWidget::setTabOrder(previous, button);
+        previous = button;
     }
     column->addStretch();
     return container;

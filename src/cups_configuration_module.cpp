@@ -1222,10 +1222,14 @@ void CupsConfigurationModule::createCommonSettings()
         {QStringLiteral("chbUserCancelAny"), i18n("Allow users to cancel any job (not just their own)")},
         {QStringLiteral("chbDebugLogging"), i18n("Save debugging information for troubleshooting")},
     };
+    QWidget *previous = ui->chbStrictConformance;
     for (const auto &box : boxes) {
         auto check = new QCheckBox(box.second, group);
         check->setObjectName(box.first);
         column->addWidget(check);
+        // In the tab order right after the tab's last field, as on screen.
+        setTabOrder(previous, check);
+        previous = check;
     }
     ui->formLayout_15->addRow(group);
 

@@ -156,6 +156,8 @@ LimitDialog::LimitDialog(bool operations, QWidget *parent)
     layout->addWidget(m_except);
     layout->addWidget(m_filter);
     layout->addWidget(m_operations);
+    setTabOrder(m_except, m_filter);
+    setTabOrder(m_filter, m_operations);
     ui->aclWidget->insertPage(page, i18n("Limit"), true);
 
     // A limit that names nothing applies to nothing, and its rules would protect nothing.

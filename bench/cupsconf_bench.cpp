@@ -8,6 +8,7 @@
 // With --server, also compares the page's fetch-and-show of the server's file with a bare
 // cupsGetFile of the same file (the server must serve it without a password).
 
+#include "changeswindow.h"
 #include "confignode.h"
 #include "cups_configuration_module.h"
 #include "uploadcheck.h"
@@ -154,6 +155,21 @@ int main(int argc, char **argv)
     const double pageSmall = measurePage(ConfigNode::fromData(generateServer(300, 20)), 9);
     const double pageLarge = measurePage(ConfigNode::fromData(generateServer(3000, 200)), 5);
     std::printf("page: ms_1x=%.1f ms_10x=%.1f growth_10x=%.1f\n", pageSmall, pageLarge, pageLarge / pageSmall);
+
+    // The preview of a store: the diff of a file with a few edited lines, 10 k and 100 k lines.
+    const auto previewMs = [](int lines, int runs) {
+        const QByteArray before = generate(lines);
+        QByteArray after = before;
+        for (int at = after.size() / 7; at < after.size(); at += after.size() / 7) {
+            after.insert(after.indexOf('\n', at) + 1, "MaxJobs 123\n");
+        }
+        return medianMs(runs, [&] {
+            FileDiff::unified(before, after, QStringLiteral("a"), QStringLiteral("b"));
+        });
+    };
+    const double previewSmall = previewMs(10000, 9);
+    const double previewLarge = previewMs(100000, 5);
+    std::printf("preview: diff_ms_10k=%.1f diff_ms_100k=%.1f growth_10x=%.1f\n", previewSmall, previewLarge, previewLarge / previewSmall);
 
     // What the scheduler check adds to a store: cupsd -t on the loaded and on the new file
     // (--check-file FILE: of that file; by default a small generated server).

@@ -15,6 +15,7 @@
 
 #include <KMessageWidget>
 
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void restoreUndoesAStore();
     void backupsArePruned();
     void serverThatDoesNotComeBack();
+    void serverThatNoLongerLetsUsRead();
 
 private:
     QTemporaryDir m_dataHome;
@@ -242,6 +244,44 @@ void StoreVerifyTest::serverThatDoesNotComeBack()
     QVERIFY2(errors.first().contains(Backups::folder(QString::fromLatin1(responder.address()))), qPrintable(errors.first()));
     qInfo() << "gave up after" << took << "ms";
     QVERIFY(took < CupsConfigurationModule::s_comebackLimit + 5000);
+}
+
+void StoreVerifyTest::serverThatNoLongerLetsUsRead()
+{
+    // A scheduler of its own, since the stored file locks its configuration behind a password.
+    const QString name = QStringLiteral("locked");
+    QVERIFY(TestScheduler::start(name));
+    TestScheduler::use(name);
+    QVERIFY(TestScheduler::setServerFile(name,
+                                         TestScheduler::listenLine(name)
+                                             + "<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
+                                               "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"));
+    CupsConfigurationModule page;
+    page.access();
+    QVERIFY(page.isLoaded());
+    auto locations = page.findChild<QTreeWidget *>(QStringLiteral("twLocation"));
+    const ConfigNode locked = ConfigNode::fromData("<Location /admin/conf>\n  AuthType Basic\n  Require user @SYSTEM\n</Location>").childNodes().first();
+    auto row = new QTreeWidgetItem(locations, {locked.value()});
+    row->setData(0, Qt::UserRole, locked.toVariant());
+
+    // The read-back asks for a password once; cancelling it ends the wait at once.
+    int prompts = 0;
+    const std::function<void(QDialog *)> cancel = [&prompts](QDialog *prompt) {
+        ++prompts;
+        prompt->reject();
+    };
+    whenShown<QDialog>(cancel);
+    QElapsedTimer timer;
+    timer.start();
+    page.change();
+    QVERIFY(timer.elapsed() < CupsConfigurationModule::s_comebackLimit);
+    QCOMPARE(prompts, 1);
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
+    const QStringList warnings = messages(page, KMessageWidget::Warning);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().contains(QStringLiteral("did not let this page read the configuration back")), qPrintable(warnings.first()));
+    QVERIFY(TestScheduler::serverFile(name).contains("<Location /admin/conf>\n  AuthType Basic\n"));
+    QVERIFY(TestScheduler::stop(name));
 }
 
 QTEST_MAIN(StoreVerifyTest)

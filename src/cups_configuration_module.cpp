@@ -927,6 +927,17 @@ bool CupsConfigurationModule::storeFile(const ConfigNode &root, const QByteArray
     // The scheduler restarts with the new file; see that it comes back with it.
     showState(i18n("Stored; waiting for the server to restart..."));
     const ServerTransfer::Result after = waitForServer(transfer);
+    if (!after.ok && after.refused) {
+        messagesManager()->newMessage(i18n("The new configuration was stored on %1 and the server is running, but it did not let this page read the "
+                                           "configuration back to compare it. %2",
+                                           transfer.serverName(),
+                                           after.error),
+                                      KCMZS::Warning,
+                                      QString(),
+                                      KCMZS::Normal);
+        showState(i18n("Stored; the server is running, the configuration could not be read back"));
+        return true;
+    }
     if (!after.ok) {
         messagesManager()->newMessage(i18n("The new configuration was stored on %1, but the server did not answer within %2 seconds afterwards: the scheduler "
                                            "may have stopped. The previous configuration is saved in %3.",
@@ -969,7 +980,8 @@ ServerTransfer::Result CupsConfigurationModule::waitForServer(ServerTransfer &tr
     ServerTransfer::Result result;
     while (true) {
         result = transfer.fetch();
-        if (result.ok || timer.elapsed() >= s_comebackLimit) {
+        // A server that refuses access is running; asking again would only repeat the prompt.
+        if (result.ok || result.refused || timer.elapsed() >= s_comebackLimit) {
             return result;
         }
         QThread::msleep(250);

@@ -303,6 +303,7 @@ ServerTransfer::Result ServerTransfer::fetch()
     }
     if (status != HTTP_STATUS_OK) {
         result.error = statusFailure(status);
+        result.refused = status == HTTP_STATUS_UNAUTHORIZED || status == HTTP_STATUS_FORBIDDEN || status == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED;
         abandon();
         return result;
     }

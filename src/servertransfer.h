@@ -34,6 +34,8 @@ public:
         QByteArray data;
         /** The message for the page when ok is false, "CUPS error: ..." in most cases. */
         QString error;
+        /** The server answered but refused access (or the password prompt was cancelled). */
+        bool refused = false;
     };
 
     ServerTransfer();

@@ -213,7 +213,7 @@ void CupsConfigurationModuleTest::settingsCenterApply()
 {
     SettingsWindow window(QStringLiteral(PLUGIN_PATH));
     QVERIFY2(window.page(), qPrintable(window.errorString()));
-    auto apply = window.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Apply);
+    auto apply = window.findChild<QPushButton *>(QStringLiteral("pbApply"));
     window.show();
     // The page loads itself once shown; here that fails, and nothing counts as changed.
     QTRY_VERIFY(!window.page()->findChild<QTabWidget *>(QStringLiteral("tabWidget"))->isEnabled());

@@ -311,7 +311,7 @@ void ServerAccessTest::settingsCenter()
     QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("MaxJobs 700\n")));
     SettingsWindow window(QStringLiteral(PLUGIN_PATH));
     QVERIFY2(window.page(), qPrintable(window.errorString()));
-    auto apply = window.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Apply);
+    auto apply = window.findChild<QPushButton *>(QStringLiteral("pbApply"));
     window.show();
     QTRY_COMPARE(widget<QSpinBox>(*window.page(), "sbMaxJobs")->value(), 700);
     QTRY_VERIFY(!apply->isEnabled());

@@ -8,9 +8,12 @@
 #include "screenfit.h"
 
 #include <KMessageWidget>
+#include <KStandardGuiItem>
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -35,6 +38,10 @@ void TranslationTest::russian()
 
     LocationDialog dialog(&page);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Расположение"));
+    // The dialogs' buttons speak Russian too (KDE's texts; Qt's own are not translated here).
+    const QString cancel = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->text();
+    QCOMPARE(cancel, KStandardGuiItem::cancel().text());
+    QVERIFY2(!cancel.contains(QStringLiteral("Cancel")), qPrintable(cancel));
 
     page.change();
     const auto messages = page.messagesManager()->messages();

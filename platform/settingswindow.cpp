@@ -6,6 +6,7 @@
 #include <KCModule>
 #include <KLocalizedString>
 #include <KPluginFactory>
+#include <KStandardGuiItem>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -36,8 +37,21 @@ SettingsWindow::SettingsWindow(const QString &pluginPath, QWidget *parent)
     }
     layout->addWidget(m_page);
 
-    m_buttons = new QDialogButtonBox(QDialogButtonBox::Apply | QDialogButtonBox::Reset | QDialogButtonBox::Close, this);
-    m_apply = m_buttons->button(QDialogButtonBox::Apply);
+    // KDE's own texts and icons, translated with KWidgetsAddons' catalog. Buttons of the box's
+    // own (standard buttons would get Qt's untranslated texts back on a language change).
+    m_buttons = new QDialogButtonBox(this);
+    m_apply = new QPushButton(m_buttons);
+    m_apply->setObjectName(QStringLiteral("pbApply"));
+    KStandardGuiItem::assign(m_apply, KStandardGuiItem::Apply);
+    m_buttons->addButton(m_apply, QDialogButtonBox::ApplyRole);
+    auto reset = new QPushButton(m_buttons);
+    reset->setObjectName(QStringLiteral("pbReset"));
+    KStandardGuiItem::assign(reset, KStandardGuiItem::Reset);
+    m_buttons->addButton(reset, QDialogButtonBox::ResetRole);
+    auto close = new QPushButton(m_buttons);
+    close->setObjectName(QStringLiteral("pbClose"));
+    KStandardGuiItem::assign(close, KStandardGuiItem::Close);
+    m_buttons->addButton(close, QDialogButtonBox::RejectRole);
     m_apply->setEnabled(false);
     layout->addWidget(m_buttons);
 
@@ -51,7 +65,7 @@ SettingsWindow::SettingsWindow(const QString &pluginPath, QWidget *parent)
     }
 
     connect(m_apply, &QPushButton::clicked, this, &SettingsWindow::apply);
-    connect(m_buttons->button(QDialogButtonBox::Reset), &QPushButton::clicked, this, &SettingsWindow::reset);
+    connect(reset, &QPushButton::clicked, this, &SettingsWindow::reset);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     connect(m_page, qOverload<bool>(&KCModule::changed), this, &SettingsWindow::setChanged);
 }
@@ -104,11 +118,16 @@ void SettingsWindow::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    const auto answer = QMessageBox::warning(this,
-                                             i18n("Unsaved Changes"),
-                                             i18n("The settings have been changed.\nDo you want to apply the changes or discard them?"),
-                                             QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel,
-                                             QMessageBox::Apply);
+    QMessageBox question(QMessageBox::Warning,
+                         i18n("Unsaved Changes"),
+                         i18n("The settings have been changed.\nDo you want to apply the changes or discard them?"),
+                         QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel,
+                         this);
+    question.setDefaultButton(QMessageBox::Apply);
+    KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Apply)), KStandardGuiItem::Apply);
+    KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Discard)), KStandardGuiItem::Discard);
+    KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Cancel)), KStandardGuiItem::Cancel);
+    const auto answer = QMessageBox::StandardButton(question.exec());
     if (answer == QMessageBox::Cancel) {
         event->ignore();
         return;

@@ -193,6 +193,7 @@ ChangesWindow::ChangesWindow(QWidget *parent)
     m_tabs->addTab(m_serverFile, i18n("The Server's File"));
 
     auto buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    translateButtons(buttons);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto layout = new QVBoxLayout(this);
     layout->addWidget(m_summary);
@@ -242,6 +243,7 @@ RestoreDialog::RestoreDialog(const QString &server, const QByteArray &current, Q
     m_list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
     auto buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    translateButtons(buttons);
     m_restore = buttons->addButton(i18n("Restore"), QDialogButtonBox::AcceptRole);
     m_restore->setObjectName(QStringLiteral("pbRestoreChosen"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -8,6 +8,7 @@
 #include <KAcceleratorManager>
 #include <KLocalizedString>
 #include <KPasswordDialog>
+#include <KStandardGuiItem>
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QTextCodec>
@@ -159,6 +161,22 @@ void makeAccessible(QWidget *top)
     top->installEventFilter(new AcceleratorsOnShow(top));
 }
 
+void translateButtons(QDialogButtonBox *buttons)
+{
+    // Qt's own button texts are not translated here; KDE's are.
+    const QList<QPair<QDialogButtonBox::StandardButton, KStandardGuiItem::StandardItem>> items{
+        {QDialogButtonBox::Ok, KStandardGuiItem::Ok},
+        {QDialogButtonBox::Cancel, KStandardGuiItem::Cancel},
+        {QDialogButtonBox::Close, KStandardGuiItem::Close},
+        {QDialogButtonBox::Apply, KStandardGuiItem::Apply},
+    };
+    for (const auto &item : items) {
+        if (QPushButton *button = buttons->button(item.first)) {
+            KStandardGuiItem::assign(button, item.second);
+        }
+    }
+}
+
 QDialogButtonBox *layOutDialog(QDialog *dialog, QLayout *fields, bool separator)
 {
     auto layout = new QVBoxLayout;
@@ -170,6 +188,7 @@ QDialogButtonBox *layOutDialog(QDialog *dialog, QLayout *fields, bool separator)
         layout->addWidget(line);
     }
     auto buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    translateButtons(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);

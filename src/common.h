@@ -39,6 +39,9 @@ QValidator *singleWordValidator(QObject *parent);
  */
 void makeAccessible(QWidget *top);
 
+/** Gives a button box's standard buttons KDE's translated texts and icons. */
+void translateButtons(QDialogButtonBox *buttons);
+
 /**
  * Lays out a small dialog: its fields, optionally a separator line, then OK and Cancel.
  * The dialog is made accessible (makeAccessible) once its fields are in place.

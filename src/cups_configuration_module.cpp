@@ -18,6 +18,7 @@
 #include <qzl.h>
 
 #include <KLocalizedString>
+#include <KStandardGuiItem>
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -1172,6 +1173,7 @@ bool CupsConfigurationModule::confirmListenRemoval()
 bool CupsConfigurationModule::askToRemove(const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Cancel, this);
+    KStandardGuiItem::assign(qobject_cast<QPushButton *>(box.button(QMessageBox::Cancel)), KStandardGuiItem::Cancel);
     QPushButton *remove = box.addButton(i18n("Remove"), QMessageBox::DestructiveRole);
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
@@ -1359,12 +1361,16 @@ void CupsConfigurationModule::onSwitchClicked(CommonSettings::Switch which, bool
     }
     CommonSettings::Outcome outcome = CommonSettings::write(which, on, parts, port, m_levelBeforeDebug);
     if (outcome == CommonSettings::Outcome::NeedsDefaultPolicy) {
-        const auto answer = QMessageBox::question(this,
-                                                  i18n("Add a Default Policy"),
-                                                  i18n("The configuration has no policy named \"default\", so the scheduler uses its built-in one. Add the "
-                                                       "standard default policy, as the CUPS web interface does, and change who may cancel jobs there?"),
-                                                  QMessageBox::Yes | QMessageBox::Cancel,
-                                                  QMessageBox::Cancel);
+        QMessageBox question(QMessageBox::Question,
+                             i18n("Add a Default Policy"),
+                             i18n("The configuration has no policy named \"default\", so the scheduler uses its built-in one. Add the standard default "
+                                  "policy, as the CUPS web interface does, and change who may cancel jobs there?"),
+                             QMessageBox::Yes | QMessageBox::Cancel,
+                             this);
+        question.setDefaultButton(QMessageBox::Cancel);
+        KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Yes)), KStandardGuiItem::Yes);
+        KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Cancel)), KStandardGuiItem::Cancel);
+        const int answer = question.exec();
         if (answer != QMessageBox::Yes) {
             updateSwitches();
             return;

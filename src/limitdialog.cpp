@@ -122,6 +122,7 @@ LimitDialog::LimitDialog(bool operations, QWidget *parent)
     , ui(new Ui::LimitDialog)
 {
     ui->setupUi(this);
+    translateButtons(ui->buttonBox);
 
     auto page = new QWidget(this);
     m_except = new QCheckBox(i18n("Except of"), page);

@@ -262,6 +262,34 @@ ServerTransfer::Next ServerTransfer::afterAnswer(int &status, const char *method
     return Next::Retry;
 }
 
+ServerTransfer::Next ServerTransfer::sendHead(bool put, Result &result)
+{
+    endRequest();
+    if (!reconnectIfClosed(result)) {
+        return Next::Failed;
+    }
+    httpClearFields(m_http);
+    if (put) {
+        httpSetField(m_http, HTTP_FIELD_TRANSFER_ENCODING, "chunked");
+        // With 100-continue the server can ask for a password before the body is sent.
+        httpSetExpect(m_http, HTTP_STATUS_CONTINUE);
+    } else {
+        // The length check of a fetch counts the bytes as sent; no compression on the way.
+        httpSetField(m_http, HTTP_FIELD_ACCEPT_ENCODING, "identity");
+    }
+    httpSetField(m_http, HTTP_FIELD_AUTHORIZATION, httpGetAuthString(m_http));
+    startRequest();
+    if ((put ? httpPut(m_http, s_resource) : httpGet(m_http, s_resource)) == 0) {
+        return Next::Done;
+    }
+    // The connection was gone (a keep-alive the server had closed): once more on a new one.
+    if (httpReconnect2(m_http, s_connectTimeout, nullptr) != 0) {
+        result.error = connectionFailure();
+        return Next::Failed;
+    }
+    return Next::Retry;
+}
+
 ServerTransfer::Result ServerTransfer::fetch()
 {
     Result result;
@@ -273,20 +301,11 @@ ServerTransfer::Result ServerTransfer::fetch()
 
     http_status_t status = HTTP_STATUS_ERROR;
     for (int attempt = 0; attempt < s_maxAttempts; ++attempt) {
-        endRequest();
-        if (!reconnectIfClosed(result)) {
+        const Next sent = sendHead(false, result);
+        if (sent == Next::Failed) {
             return result;
         }
-        httpClearFields(m_http);
-        // The length check below counts the bytes as sent; no compression on the way.
-        httpSetField(m_http, HTTP_FIELD_ACCEPT_ENCODING, "identity");
-        httpSetField(m_http, HTTP_FIELD_AUTHORIZATION, httpGetAuthString(m_http));
-        startRequest();
-        if (httpGet(m_http, s_resource) != 0) {
-            if (httpReconnect2(m_http, s_connectTimeout, nullptr) != 0) {
-                result.error = connectionFailure();
-                return result;
-            }
+        if (sent == Next::Retry) {
             continue;
         }
         while ((status = httpUpdate(m_http)) == HTTP_STATUS_CONTINUE) { }
@@ -360,21 +379,11 @@ ServerTransfer::Result ServerTransfer::store(const QByteArray &data)
     http_status_t status = HTTP_STATUS_ERROR;
     bool retried = false;
     for (int attempt = 0; attempt < s_maxAttempts; ++attempt) {
-        endRequest();
-        if (!reconnectIfClosed(result)) {
+        const Next sent = sendHead(true, result);
+        if (sent == Next::Failed) {
             return result;
         }
-        httpClearFields(m_http);
-        httpSetField(m_http, HTTP_FIELD_TRANSFER_ENCODING, "chunked");
-        // With 100-continue the server can ask for a password before the body is sent.
-        httpSetExpect(m_http, HTTP_STATUS_CONTINUE);
-        httpSetField(m_http, HTTP_FIELD_AUTHORIZATION, httpGetAuthString(m_http));
-        startRequest();
-        if (httpPut(m_http, s_resource) != 0) {
-            if (httpReconnect2(m_http, s_connectTimeout, nullptr) != 0) {
-                result.error = connectionFailure();
-                return result;
-            }
+        if (sent == Next::Retry) {
             continue;
         }
 

@@ -88,10 +88,12 @@ private:
     };
 
     enum class Next {
-        Retry, // asked for a password or for encryption: the request goes again
-        Done, // the status is the answer
+        Retry, // asked for a password or for encryption, or the connection was gone: the request goes again
+        Done, // the status is the answer (for sendHead: the head was sent)
         Failed, // no new connection; the result says why
     };
+    /** Starts one attempt of a GET or PUT: Done once the request head is sent. */
+    Next sendHead(bool put, Result &result);
     Next afterAnswer(int &status, const char *method, Result &result);
     bool connect(Result &result);
     bool reconnectIfClosed(Result &result);

@@ -13,6 +13,7 @@
 #include <KSyntaxHighlighting/SyntaxHighlighter>
 #include <KSyntaxHighlighting/Theme>
 
+#include <KColorScheme>
 #include <KFormat>
 
 #include <QDialogButtonBox>
@@ -103,16 +104,10 @@ QString unified(const QByteArray &from, const QByteArray &to, const QString &fro
 }
 }
 
-class FileView::Highlighter : public KSyntaxHighlighting::SyntaxHighlighter
-{
-public:
-    using KSyntaxHighlighting::SyntaxHighlighter::SyntaxHighlighter;
-};
-
 FileView::FileView(QWidget *parent)
     : QWidget(parent)
     , m_text(new QPlainTextEdit(this))
-    , m_highlighter(new Highlighter(m_text->document()))
+    , m_highlighter(new KSyntaxHighlighting::SyntaxHighlighter(m_text->document()))
 {
     m_text->setReadOnly(true);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -150,25 +145,26 @@ void FileView::showFile(const QByteArray &bytes)
     const QSet<QString> invalid(invalidList.cbegin(), invalidList.cend());
 
     setDefinition(QStringLiteral("Apache Configuration"));
+    const std::vector<std::string> lines = splitLines(bytes);
     QStringList shown;
-    for (const std::string &line : splitLines(bytes)) {
+    for (const std::string &line : lines) {
         shown << shownLine(line);
     }
     m_text->setPlainText(shown.join(QLatin1Char('\n')));
 
     QList<QTextEdit::ExtraSelection> marks;
-    int index = 0;
-    for (const std::string &line : splitLines(bytes)) {
+    const QBrush markBrush = KColorScheme(QPalette::Active, KColorScheme::View).background(KColorScheme::NegativeBackground);
+    for (size_t index = 0; index < lines.size(); ++index) {
+        const std::string &line = lines.at(index);
         const QString read = QString::fromLatin1(line.data(), int(line.size())).trimmed();
         if (invalid.contains(read) || line.find('\0') != std::string::npos) {
             QTextEdit::ExtraSelection mark;
-            mark.cursor = QTextCursor(m_text->document()->findBlockByNumber(index));
-            mark.format.setBackground(QColor(255, 200, 200));
+            mark.cursor = QTextCursor(m_text->document()->findBlockByNumber(int(index)));
+            mark.format.setBackground(markBrush);
             mark.format.setProperty(QTextFormat::FullWidthSelection, true);
             mark.format.setToolTip(i18n("The scheduler's reader cannot understand this line."));
             marks << mark;
         }
-        ++index;
     }
     m_text->setExtraSelections(marks);
 }
@@ -199,6 +195,7 @@ ChangesWindow::ChangesWindow(QWidget *parent)
     layout->addWidget(m_summary);
     layout->addWidget(m_tabs);
     layout->addWidget(buttons);
+    makeAccessible(this);
 }
 
 void ChangesWindow::setFiles(const QByteArray &loaded, const QByteArray &upload, const QString &server)

@@ -5,6 +5,10 @@
 
 #include <QDialog>
 
+namespace KSyntaxHighlighting
+{
+class SyntaxHighlighter;
+}
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -41,8 +45,7 @@ private:
     void setDefinition(const QString &name);
 
     QPlainTextEdit *m_text;
-    class Highlighter;
-    Highlighter *m_highlighter;
+    KSyntaxHighlighting::SyntaxHighlighter *m_highlighter;
 };
 
 /**

@@ -8,7 +8,6 @@
 typedef struct _http_s http_t;
 
 class QDialog;
-
 class QDialogButtonBox;
 class QLayout;
 class QObject;

@@ -3,6 +3,8 @@
 
 #include "commonsettings.h"
 
+#include "listendialog.h"
+
 #include <KLocalizedString>
 
 #include <QSet>
@@ -31,16 +33,10 @@ bool isLocalAllow(const QString &value)
 // The host part of a listen entry; empty for a bare port, which means every address.
 QString listenHost(const QString &address)
 {
-    if (address.startsWith(QLatin1Char('/'))) {
-        return address;
-    }
-    const int colon = address.lastIndexOf(QLatin1Char(':'));
-    if (colon < 0) {
-        bool number = false;
-        address.toInt(&number);
-        return number ? QString() : address;
-    }
-    return address.left(colon);
+    QString host;
+    int port = 0;
+    ListenDialog::splitEntry(address, &host, &port);
+    return host;
 }
 
 const QStringList &adminPaths()
@@ -149,12 +145,6 @@ bool namesCancelJob(const ConfigNode &limit)
     });
 }
 
-// Whether the whole list of an address family's remote flags says "reach from outside".
-bool remoteAccessNeeded(bool share, bool any, bool admin)
-{
-    return share || any || admin;
-}
-
 // Gives a location exactly the rule "Order allow,deny" plus `allow` (none when empty), as
 // libcups writes it; the location's other lines and every comment stay.
 void setRule(ConfigNode &location, const QString &allow)
@@ -166,8 +156,8 @@ void setRule(ConfigNode &location, const QString &allow)
             order = child.value();
         }
     }
-    const bool same = !hasDeny(location) && (allow.isEmpty() ? current.isEmpty() : (current.size() == 1 && is(current.first(), allow.toUtf8().constData())))
-        && is(order.remove(QLatin1Char(' ')), "allow,deny");
+    const bool sameAllow = allow.isEmpty() ? current.isEmpty() : (current.size() == 1 && current.first().compare(allow, Qt::CaseInsensitive) == 0);
+    const bool same = sameAllow && !hasDeny(location) && is(order.remove(QLatin1Char(' ')), "allow,deny");
     if (same) {
         return;
     }
@@ -407,7 +397,7 @@ Outcome write(Switch which, bool on, Parts &parts, int port, const QString &prev
         parts.browsing = on;
         parts.browsingKnown = true;
     }
-    const bool remote = remoteAccessNeeded(share, any, admin);
+    const bool remote = share || any || admin;
     if (remote != hasRemoteAccess(parts.listen)) {
         QList<ListenEntry> listen;
         bool added = false;

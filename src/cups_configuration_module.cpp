@@ -817,13 +817,8 @@ void CupsConfigurationModule::access()
         fail(ConfigNode::lastError().isEmpty() ? i18n("The configuration file on the server is empty.") : ConfigNode::lastError());
         return;
     }
-    if (!ConfigNode::lastError().isEmpty()) {
-        m_loadWarning = ConfigNode::lastError();
-        messagesManager()->newMessage(m_loadWarning, KCMZS::Warning, QString(), KCMZS::Normal);
-    }
-    setOptions(root);
+    showServerFile(root, fetched.data);
     m_loaded = true;
-    m_serverBytes = fetched.data;
     findChild<QPushButton *>(QStringLiteral("pbShowChanges"))->setEnabled(true);
     findChild<QPushButton *>(QStringLiteral("pbRestore"))->setEnabled(true);
     // The location dialog offers the server's queues as paths.
@@ -928,43 +923,38 @@ bool CupsConfigurationModule::storeFile(const ConfigNode &root, const QByteArray
     // The scheduler restarts with the new file; see that it comes back with it.
     showState(i18n("Stored; waiting for the server to restart..."));
     const ServerTransfer::Result after = waitForServer(transfer);
+    const auto report = [this](const QString &text, KCMZS::MessageType type, const QString &state) {
+        messagesManager()->newMessage(text, type, QString(), KCMZS::Normal);
+        showState(state);
+    };
+    const QString server = transfer.serverName();
     if (!after.ok && after.refused) {
-        messagesManager()->newMessage(i18n("The new configuration was stored on %1 and the server is running, but it did not let this page read the "
-                                           "configuration back to compare it. %2",
-                                           transfer.serverName(),
-                                           after.error),
-                                      KCMZS::Warning,
-                                      QString(),
-                                      KCMZS::Normal);
-        showState(i18n("Stored; the server is running, the configuration could not be read back"));
-        return true;
-    }
-    if (!after.ok) {
-        messagesManager()->newMessage(i18n("The new configuration was stored on %1, but the server did not answer within %2 seconds afterwards: the scheduler "
-                                           "may have stopped. The previous configuration is saved in %3.",
-                                           transfer.serverName(),
-                                           s_comebackLimit / 1000,
-                                           backup),
-                                      KCMZS::Error,
-                                      QString(),
-                                      KCMZS::Normal);
-        showState(i18n("Stored; the server did not answer afterwards"));
-        return true;
-    }
-    if (after.data != bytes) {
+        report(
+            i18n("The new configuration was stored on %1 and the server is running, but it did not let this page read the configuration back to compare it. %2",
+                 server,
+                 after.error),
+            KCMZS::Warning,
+            i18n("Stored; the server is running, the configuration could not be read back"));
+    } else if (!after.ok) {
+        report(i18n("The new configuration was stored on %1, but the server did not answer within %2 seconds afterwards: the scheduler may have stopped. The "
+                    "previous configuration is saved in %3.",
+                    server,
+                    s_comebackLimit / 1000,
+                    backup),
+               KCMZS::Error,
+               i18n("Stored; the server did not answer afterwards"));
+    } else if (after.data != bytes) {
         // What the server holds now is the base of the next store.
         m_serverBytes = after.data;
-        messagesManager()->newMessage(i18n("The server %1 is running, but the configuration it serves now differs from what was stored. Load it again to see "
-                                           "it. The previous configuration is saved in %2.",
-                                           transfer.serverName(),
-                                           backup),
-                                      KCMZS::Warning,
-                                      QString(),
-                                      KCMZS::Normal);
-        showState(i18n("Stored; the server serves another configuration"));
-        return true;
+        report(i18n("The server %1 is running, but the configuration it serves now differs from what was stored. Load it again to see it. The previous "
+                    "configuration is saved in %2.",
+                    server,
+                    backup),
+               KCMZS::Warning,
+               i18n("Stored; the server serves another configuration"));
+    } else {
+        showState(i18n("Stored; the server is running with the new configuration"));
     }
-    showState(i18n("Stored; the server is running with the new configuration"));
     return true;
 }
 
@@ -1306,9 +1296,8 @@ CommonSettings::Parts CupsConfigurationModule::currentParts() const
     return parts;
 }
 
-void CupsConfigurationModule::applyParts(const CommonSettings::Parts &parts)
+void CupsConfigurationModule::applyParts(const CommonSettings::Parts &before, const CommonSettings::Parts &parts)
 {
-    const CommonSettings::Parts before = currentParts();
     const auto sameListen = [](const QList<CommonSettings::ListenEntry> &a, const QList<CommonSettings::ListenEntry> &b) {
         return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const CommonSettings::ListenEntry &x, const CommonSettings::ListenEntry &y) {
             return x.address == y.address && x.ssl == y.ssl;
@@ -1350,17 +1339,19 @@ void CupsConfigurationModule::onSwitchClicked(CommonSettings::Switch which, bool
     if (which == CommonSettings::DebugLogging && on && !parts.logLevel.startsWith(QLatin1String("debug"))) {
         m_levelBeforeDebug = parts.logLevel;
     }
-    // Remote access starts on the port the server is reached on now.
+    // Remote access starts on the port the server listens on now.
     int port = ippPort();
     for (const CommonSettings::ListenEntry &entry : qAsConst(parts.listen)) {
-        const int colon = entry.address.lastIndexOf(QLatin1Char(':'));
-        if (!entry.ssl && colon > 0 && entry.address.mid(colon + 1).toInt() > 0) {
-            port = entry.address.mid(colon + 1).toInt();
+        QString host;
+        int entryPort = 0;
+        ListenDialog::splitEntry(entry.address, &host, &entryPort);
+        if (!entry.ssl && entryPort > 0) {
+            port = entryPort;
             break;
         }
     }
-    CommonSettings::Outcome outcome = CommonSettings::write(which, on, parts, port, m_levelBeforeDebug);
-    if (outcome == CommonSettings::Outcome::NeedsDefaultPolicy) {
+    const CommonSettings::Parts before = parts;
+    if (CommonSettings::write(which, on, parts, port, m_levelBeforeDebug) == CommonSettings::Outcome::NeedsDefaultPolicy) {
         QMessageBox question(QMessageBox::Question,
                              i18n("Add a Default Policy"),
                              i18n("The configuration has no policy named \"default\", so the scheduler uses its built-in one. Add the standard default "
@@ -1375,10 +1366,10 @@ void CupsConfigurationModule::onSwitchClicked(CommonSettings::Switch which, bool
             updateSwitches();
             return;
         }
-        outcome = CommonSettings::write(which, on, parts, port, m_levelBeforeDebug, true);
+        CommonSettings::write(which, on, parts, port, m_levelBeforeDebug, true);
     }
     m_updatingSwitches = true;
-    applyParts(parts);
+    applyParts(before, parts);
     m_updatingSwitches = false;
     updateSwitches();
     markAsChanged();
@@ -1429,13 +1420,19 @@ void CupsConfigurationModule::restoreBackup()
         return;
     }
     // The form shows what the server holds now; nothing is left to apply.
-    const ConfigNode root = ConfigNode::fromFileData(m_serverBytes);
+    showServerFile(ConfigNode::fromFileData(m_serverBytes), m_serverBytes);
+    Q_EMIT changed(false);
+}
+
+void CupsConfigurationModule::showServerFile(const ConfigNode &root, const QByteArray &bytes)
+{
+    // ConfigNode::lastError() still speaks of the read that made `root`.
     m_loadWarning = ConfigNode::lastError();
     if (!m_loadWarning.isEmpty()) {
         messagesManager()->newMessage(m_loadWarning, KCMZS::Warning, QString(), KCMZS::Normal);
     }
     setOptions(root);
-    Q_EMIT changed(false);
+    m_serverBytes = bytes;
 }
 
 void CupsConfigurationModule::preDeletePolicyItem(QTreeWidgetItem *item)

@@ -76,12 +76,14 @@ private:
     ServerTransfer::Result waitForServer(ServerTransfer &transfer);
     void showChanges();
     void restoreBackup();
+    /** Shows a file the server holds, read into `root`, with the reader's warning. */
+    void showServerFile(const ConfigNode &root, const QByteArray &bytes);
 
     // The five switches of the "Common settings" group (with chbRemoteAnyCheckBox).
     void createCommonSettings();
     QAbstractButton *switchBox(CommonSettings::Switch which) const;
     CommonSettings::Parts currentParts() const;
-    void applyParts(const CommonSettings::Parts &parts);
+    void applyParts(const CommonSettings::Parts &before, const CommonSettings::Parts &parts);
     void onSwitchClicked(CommonSettings::Switch which, bool on);
     void updateSwitches();
     bool confirmPolicyRemoval(QTreeWidgetItem *item);

@@ -194,13 +194,7 @@ void CupsConfigurationModuleTest::changeTracking()
         QVERIFY(changed.isEmpty());
         // Removing the last address asks first.
         if (tree->objectName() == QLatin1String("twListen")) {
-            whenShown<QMessageBox>([](QMessageBox *box) {
-                for (QAbstractButton *button : box->buttons()) {
-                    if (box->buttonRole(button) == QMessageBox::DestructiveRole) {
-                        button->click();
-                    }
-                }
-            });
+            confirmNextRemoval();
         }
         tree->actions().at(2)->trigger();
         QCOMPARE(tree->topLevelItemCount(), 0);

@@ -46,16 +46,7 @@ QString *expectMessage()
 QString *answerRemoval(bool remove)
 {
     auto text = new QString;
-    whenShown<QMessageBox>([text, remove](QMessageBox *box) {
-        *text = box->text();
-        const auto buttons = box->buttons();
-        for (QAbstractButton *button : buttons) {
-            if ((box->buttonRole(button) == QMessageBox::DestructiveRole) == remove) {
-                button->click();
-                return;
-            }
-        }
-    });
+    answerNextRemoval(remove, text);
     return text;
 }
 

@@ -29,16 +29,27 @@ void whenShown(const std::function<void(T *)> &action)
     timer->start(2);
 }
 
-/** Answers the next question of a removal with its Remove (destructive) button. */
-inline void confirmNextRemoval()
+/**
+ * Answers the next question of a removal with its Remove (destructive) button, or with the
+ * other one; `text`, when given, receives what the question said.
+ */
+inline void answerNextRemoval(bool remove, QString *text = nullptr)
 {
-    whenShown<QMessageBox>([](QMessageBox *box) {
+    whenShown<QMessageBox>([remove, text](QMessageBox *box) {
+        if (text) {
+            *text = box->text();
+        }
         const auto buttons = box->buttons();
         for (QAbstractButton *button : buttons) {
-            if (box->buttonRole(button) == QMessageBox::DestructiveRole) {
+            if ((box->buttonRole(button) == QMessageBox::DestructiveRole) == remove) {
                 button->click();
                 return;
             }
         }
     });
+}
+
+inline void confirmNextRemoval()
+{
+    answerNextRemoval(true);
 }

@@ -45,6 +45,8 @@ const QStringList &adminPaths()
     return paths;
 }
 
+// The non-const lookups iterate the list as non-const, which detaches it from its copies:
+// what is changed through the pointer changes this list alone.
 ConfigNode *findLocation(QList<ConfigNode> &locations, const QString &path)
 {
     for (ConfigNode &location : locations) {

@@ -45,7 +45,8 @@ int main(int argc, char **argv)
     const QCommandLineOption userOption(QStringLiteral("user"), i18n("The user name to send to the CUPS server."), i18n("NAME"));
     const QCommandLineOption pluginOption(QStringLiteral("plugin"), i18n("The plugin file of the settings page."), i18n("PATH"));
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"), i18n("Load the page, save a picture of each tab into DIR and exit."), i18n("DIR"));
-    parser.addOptions({serverOption, userOption, pluginOption, screenshotOption});
+    const QCommandLineOption sizeOption(QStringLiteral("size"), i18n("The window's size, for example 1024x768."), i18n("WIDTHxHEIGHT"));
+    parser.addOptions({serverOption, userOption, pluginOption, screenshotOption, sizeOption});
     parser.process(app);
 
     if (parser.isSet(serverOption)) {
@@ -61,6 +62,12 @@ int main(int argc, char **argv)
         return 1;
     }
     window.resize(820, 760);
+    if (parser.isSet(sizeOption)) {
+        const QStringList parts = parser.value(sizeOption).split(QLatin1Char('x'));
+        if (parts.size() == 2 && parts.at(0).toInt() > 0 && parts.at(1).toInt() > 0) {
+            window.resize(parts.at(0).toInt(), parts.at(1).toInt());
+        }
+    }
 
     if (parser.isSet(screenshotOption)) {
         const QString dir = parser.value(screenshotOption);

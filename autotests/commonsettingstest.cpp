@@ -330,8 +330,8 @@ void CommonSettingsTest::endToEnd()
     addresses->topLevelItem(0)->setText(0, QString::fromLatin1(TestScheduler::address(QStringLiteral("open"))));
     page.change();
     QCOMPARE(page.messagesManager()->messages().size(), 0);
-    QVERIFY2(page.stateWidget()->text().endsWith(QStringLiteral("Stored; the server is running with the new configuration")),
-             qPrintable(page.stateWidget()->text()));
+    QVERIFY2(page.findChild<QLabel *>(QStringLiteral("lbState"))->text().endsWith(QStringLiteral("Stored; the server is running with the new configuration")),
+             qPrintable(page.findChild<QLabel *>(QStringLiteral("lbState"))->text()));
     const QByteArray stored = TestScheduler::serverFile(QStringLiteral("open"));
     for (const QByteArray &part : {QByteArray("# sharing\nBrowsing Yes\n"),
                                    QByteArray("LogLevel debug\n"),

@@ -409,8 +409,8 @@ void DialogsTest::requireDialog()
 {
     AclRequireDialog dialog(nullptr);
     auto names = dialog.findChildren<QComboBox *>().at(1);
+    // In the system's own order.
     QStringList expected = KUser::allUserNames();
-    expected.sort();
     expected << QStringLiteral("@SYSTEM") << QStringLiteral("@OWNER");
     QStringList shown;
     for (int i = 0; i < names->count(); ++i) {

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -315,12 +316,17 @@ void ServerAccessTest::settingsCenter()
     window.show();
     QTRY_COMPARE(widget<QSpinBox>(*window.page(), "sbMaxJobs")->value(), 700);
     QTRY_VERIFY(!apply->isEnabled());
+    // The host's busy indicator ends with every load and store.
+    const auto module = qobject_cast<KCMZS::ZarvoKCModule *>(window.page());
+    QVERIFY(module && module->stateWidget()->text().isEmpty());
+    QVERIFY(widget<QLabel>(*window.page(), "lbState")->text().startsWith(QStringLiteral("Server: ")));
 
     widget<QSpinBox>(*window.page(), "sbMaxJobs")->setValue(701);
     QVERIFY(apply->isEnabled());
     apply->click();
     QVERIFY(!apply->isEnabled());
     QVERIFY(!window.hasChanges());
+    QVERIFY(module->stateWidget()->text().isEmpty());
     QVERIFY(TestScheduler::serverFile(QStringLiteral("open")).contains("\nMaxJobs 701\n"));
     QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
 

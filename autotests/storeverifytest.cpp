@@ -130,8 +130,8 @@ void StoreVerifyTest::previewIsTheStore()
 
     page.change();
     QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
-    QVERIFY2(page.stateWidget()->text().endsWith(QStringLiteral("Stored; the server is running with the new configuration")),
-             qPrintable(page.stateWidget()->text()));
+    QVERIFY2(page.findChild<QLabel *>(QStringLiteral("lbState"))->text().endsWith(QStringLiteral("Stored; the server is running with the new configuration")),
+             qPrintable(page.findChild<QLabel *>(QStringLiteral("lbState"))->text()));
     // The preview's added and removed lines are exactly those between the loaded file and
     // the one the server holds now; the edit's own line is among them.
     const QByteArray stored = TestScheduler::serverFile(QStringLiteral("open"));
@@ -192,7 +192,7 @@ void StoreVerifyTest::restoreUndoesAStore()
 
     QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
     QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), before);
-    QVERIFY(page.stateWidget()->text().endsWith(QStringLiteral("Stored; the server is running with the new configuration")));
+    QVERIFY(page.findChild<QLabel *>(QStringLiteral("lbState"))->text().endsWith(QStringLiteral("Stored; the server is running with the new configuration")));
     QCOMPARE(page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->value(), 700);
     QCOMPARE(page.serverBytes(), before);
 }

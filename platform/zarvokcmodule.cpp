@@ -67,15 +67,16 @@ StateWidget::StateWidget(QWidget *parent)
     hide();
 }
 
-void StateWidget::setState(const QString &text)
+void StateWidget::setBusy(const QString &text)
 {
     setText(text);
     setVisible(!text.isEmpty());
+    repaint();
 }
 
 void StateWidget::resetState()
 {
-    setState(QString());
+    setBusy(QString());
 }
 
 ZarvoKCModule::ZarvoKCModule(const QString &componentName, QWidget *parent, const QString &moduleName, const QVariantList &args)
@@ -102,15 +103,13 @@ StateWidget *ZarvoKCModule::stateWidget() const
 
 void ZarvoKCModule::load()
 {
-    m_state->setState(i18n("Loading the configuration..."));
-    m_state->repaint();
+    m_state->setBusy(i18n("Loading the configuration..."));
     access();
 }
 
 void ZarvoKCModule::save()
 {
-    m_state->setState(i18n("Storing the configuration..."));
-    m_state->repaint();
+    m_state->setBusy(i18n("Storing the configuration..."));
     change();
 }
 

@@ -39,7 +39,12 @@ public:
     QList<KMessageWidget *> messages() const;
 };
 
-/** A small line below the page that says what the page is doing; empty when idle. */
+class ZarvoKCModule;
+
+/**
+ * A small busy indicator below the page: the base class shows it while the page loads or
+ * stores, and the page ends it with resetState(). Pages call nothing else of it.
+ */
 class ZARVOSETTINGS_EXPORT StateWidget : public QLabel
 {
     Q_OBJECT
@@ -47,8 +52,11 @@ class ZARVOSETTINGS_EXPORT StateWidget : public QLabel
 public:
     explicit StateWidget(QWidget *parent = nullptr);
 
-    void setState(const QString &text);
     void resetState();
+
+private:
+    friend class ZarvoKCModule;
+    void setBusy(const QString &text);
 };
 
 /**

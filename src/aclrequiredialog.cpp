@@ -76,7 +76,7 @@ void AclRequireDialog::onCurrentTypeChanged(int index)
     } else {
         return;
     }
-    names.sort();
+    // The lists keep the system's own order; the "Other name" field completes any of them.
     m_completions->setStringList(names);
     names << QStringLiteral("@SYSTEM") << QStringLiteral("@OWNER");
     m_name->addItems(names);

@@ -24,8 +24,10 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QThread>
 #include <QVBoxLayout>
@@ -663,9 +665,28 @@ void CupsConfigurationModule::setOptions(const ConfigNode &root)
     for (QWidget *widget : qAsConst(m_options)) {
         m_loadedValues.insert(widget, widgetValue(widget));
     }
+    ui->chbRemoteAnyCheckBox->setChecked(isRemoteAnyAllowed());
     m_loadedTree = root;
     m_updatingSwitches = false;
+    // Refines the box to partly checked where the file's rules are more than it can show.
     updateSwitches();
+}
+
+bool CupsConfigurationModule::isRemoteAnyAllowed() const
+{
+    for (int i = 0; i < ui->twLocation->topLevelItemCount(); ++i) {
+        const ConfigNode location(ui->twLocation->topLevelItem(i)->data(0, Qt::UserRole));
+        if (location.value().toLower() != QLatin1String("/")) {
+            continue;
+        }
+        const QList<ConfigNode> &children = location.childNodes();
+        if (std::any_of(children.cbegin(), children.cend(), [](const ConfigNode &child) {
+                return child.name().toLower() == QLatin1String("allow") && child.value().toLower() == QLatin1String("all");
+            })) {
+            return true;
+        }
+    }
+    return false;
 }
 
 ConfigNode CupsConfigurationModule::getOptions(bool removeDefaults)
@@ -793,6 +814,9 @@ ConfigNode CupsConfigurationModule::getOptions(bool removeDefaults)
 
 void CupsConfigurationModule::access()
 {
+    const auto done = qScopeGuard([this] {
+        stateWidget()->resetState();
+    });
     messagesManager()->clearMessages();
     m_loadWarning.clear();
     ui->tabWidget->setEnabled(true);
@@ -830,6 +854,9 @@ void CupsConfigurationModule::access()
 
 void CupsConfigurationModule::change()
 {
+    const auto done = qScopeGuard([this] {
+        stateWidget()->resetState();
+    });
     // What the message area shows is the state of this store; only the warning about the
     // loaded file's unreadable lines holds until the next load.
     messagesManager()->clearMessages();
@@ -983,8 +1010,9 @@ void CupsConfigurationModule::showState(const QString &text)
 {
     // Which server the page edits is always in view.
     const QString server = ServerTransfer::currentServerName();
-    stateWidget()->setState(text.isEmpty() ? i18n("Server: %1", server) : i18n("Server: %1. %2", server, text));
-    stateWidget()->repaint();
+    m_stateLabel->setText(text.isEmpty() ? i18n("Server: %1", server) : i18n("Server: %1. %2", server, text));
+    // A load or store holds the event loop; the line says so before it starts.
+    m_stateLabel->repaint();
 }
 
 void CupsConfigurationModule::writeListenRow(QTreeWidgetItem *item, const QString &address, int port, bool ssl)
@@ -1072,6 +1100,7 @@ void CupsConfigurationModule::addLocationItem()
     }
     auto item = new QTreeWidgetItem(ui->twLocation, {node.value()});
     item->setData(0, Qt::UserRole, data);
+    ui->chbRemoteAnyCheckBox->setChecked(isRemoteAnyAllowed());
     updateSwitches();
     markAsChanged();
 }
@@ -1093,6 +1122,7 @@ void CupsConfigurationModule::editLocationItem(QTreeWidgetItem *item)
     qCDebug(KCM_CUPS).noquote() << "written" << node.dump();
     item->setText(0, node.value());
     item->setData(0, Qt::UserRole, node.toVariant());
+    ui->chbRemoteAnyCheckBox->setChecked(isRemoteAnyAllowed());
     updateSwitches();
     markAsChanged();
 }
@@ -1208,10 +1238,15 @@ void CupsConfigurationModule::arrangeForSmallScreens()
     restore->setAutoDefault(false);
     connect(showChanges, &QPushButton::clicked, this, &CupsConfigurationModule::showChanges);
     connect(restore, &QPushButton::clicked, this, &CupsConfigurationModule::restoreBackup);
+    // Which server the page edits and what it is doing, in every host.
+    m_stateLabel = new QLabel(this);
+    m_stateLabel->setObjectName(QStringLiteral("lbState"));
+    m_stateLabel->setWordWrap(true);
+    m_stateLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto row = new QHBoxLayout;
     row->addWidget(showChanges);
     row->addWidget(restore);
-    row->addStretch();
+    row->addWidget(m_stateLabel, 1);
     ui->verticalLayout_10->insertLayout(ui->verticalLayout_10->indexOf(ui->tabWidget) + 1, row);
 }
 
@@ -1414,6 +1449,9 @@ void CupsConfigurationModule::restoreBackup()
         return;
     }
     const QByteArray bytes = dialog.chosenBytes();
+    const auto done = qScopeGuard([this] {
+        stateWidget()->resetState();
+    });
     messagesManager()->clearMessages();
     showState(i18n("Restoring the configuration..."));
     if (!storeFile(ConfigNode::fromFileData(bytes), bytes)) {

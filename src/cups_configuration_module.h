@@ -18,6 +18,7 @@
 class LocationDialog;
 class QAbstractButton;
 class QComboBox;
+class QLabel;
 class QListWidgetItem;
 class QSpinBox;
 class QTreeWidgetItem;
@@ -104,6 +105,8 @@ private:
     void setSslOptions(const QString &text);
     QString sslOptionsValue() const;
     void setBrowseLocalProtocols(const QString &text);
+    /** Whether the "/" location allows everybody ("Allow all"). */
+    bool isRemoteAnyAllowed() const;
     void writeListenRow(QTreeWidgetItem *item, const QString &address, int port, bool ssl);
 
     void onUnitChanged(QSpinBox *spinBox, QComboBox *unitCombo);
@@ -139,4 +142,5 @@ private:
     // The log level debug logging replaced, to go back to when it is switched off.
     QString m_levelBeforeDebug;
     bool m_updatingSwitches = false;
+    QLabel *m_stateLabel = nullptr;
 };

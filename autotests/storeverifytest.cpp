@@ -10,6 +10,7 @@
 #include "pagemessages.h"
 #include "responder.h"
 #include "servertransfer.h"
+#include "storesequence.h"
 #include "testscheduler.h"
 #include "whenshown.h"
 
@@ -243,7 +244,7 @@ void StoreVerifyTest::serverThatDoesNotComeBack()
     QVERIFY2(errors.first().contains(QStringLiteral("did not answer within 10 seconds afterwards")), qPrintable(errors.first()));
     QVERIFY2(errors.first().contains(Backups::folder(QString::fromLatin1(responder.address()))), qPrintable(errors.first()));
     qInfo() << "gave up after" << took << "ms";
-    QVERIFY(took < CupsConfigurationModule::s_comebackLimit + 5000);
+    QVERIFY(took < StoreSequence::s_comebackLimit + 5000);
 }
 
 void StoreVerifyTest::serverThatNoLongerLetsUsRead()
@@ -274,7 +275,7 @@ void StoreVerifyTest::serverThatNoLongerLetsUsRead()
     QElapsedTimer timer;
     timer.start();
     page.change();
-    QVERIFY(timer.elapsed() < CupsConfigurationModule::s_comebackLimit);
+    QVERIFY(timer.elapsed() < StoreSequence::s_comebackLimit);
     QCOMPARE(prompts, 1);
     QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
     const QStringList warnings = messages(page, KMessageWidget::Warning);

@@ -4,16 +4,19 @@
 #include "cups_configuration_module.h"
 
 #include "addeditdeltreewidget.h"
-#include "backups.h"
 #include "changeswindow.h"
 #include "common.h"
+#include "commonswitches.h"
+#include "filetext.h"
 #include "kcm_cups_debug.h"
 #include "listendialog.h"
 #include "locationdialog.h"
+#include "pagelayout.h"
 #include "policydialog.h"
+#include "removalquestions.h"
 #include "servertransfer.h"
+#include "storesequence.h"
 #include "ui_cups_configuration_module.h"
-#include "uploadcheck.h"
 
 #include <qzl.h>
 
@@ -21,18 +24,13 @@
 #include <KStandardGuiItem>
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QScrollArea>
-#include <QThread>
 #include <QVBoxLayout>
-
-#include <cups/cups.h>
 
 #include <algorithm>
 
@@ -102,8 +100,26 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     , ui(new Ui::CupsConfigurationModule)
 {
     ui->setupUi(this);
+    ServerTransfer::setPasswordPrompt(cupsPasswordCallback, startPasswordRound);
     populateFixedItems();
-    createCommonSettings();
+    CommonSwitches::Hooks hooks;
+    hooks.read = [this] {
+        return currentParts();
+    };
+    hooks.apply = [this](const CommonSettings::Parts &before, const CommonSettings::Parts &after) {
+        applyParts(before, after);
+    };
+    hooks.defaultPort = &ServerTransfer::currentPort;
+    m_switches = new CommonSwitches(ui->formLayout_15, ui->chbStrictConformance, ui->chbRemoteAnyCheckBox, hooks, this);
+    connect(m_switches, &CommonSwitches::changed, this, &CupsConfigurationModule::markAsChanged);
+    // The widgets the switches overlap tell them when they change.
+    for (QTreeWidget *list : {static_cast<QTreeWidget *>(ui->twListen), static_cast<QTreeWidget *>(ui->twLocation), static_cast<QTreeWidget *>(ui->twPolicy)}) {
+        connect(list->model(), &QAbstractItemModel::rowsInserted, m_switches, &CommonSwitches::update);
+        connect(list->model(), &QAbstractItemModel::rowsRemoved, m_switches, &CommonSwitches::update);
+        connect(list->model(), &QAbstractItemModel::dataChanged, m_switches, &CommonSwitches::update);
+    }
+    connect(ui->cbBrowsing, &QCheckBox::toggled, m_switches, &CommonSwitches::update);
+    connect(ui->cbLogLevel, qOverload<int>(&QComboBox::currentIndexChanged), m_switches, &CommonSwitches::update);
     arrangeForSmallScreens();
     showState();
 
@@ -116,10 +132,10 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     connect(ui->twPolicy, &AddEditDelTreeWidget::aboutToDeleteItem, this, &CupsConfigurationModule::preDeletePolicyItem);
     connect(ui->chbRemoteAnyCheckBox, &QCheckBox::clicked, this, &CupsConfigurationModule::onChbRemoteAnyCheckBoxClicked);
     ui->twPolicy->setDeleteGuard([this](QTreeWidgetItem *item) {
-        return confirmPolicyRemoval(item);
+        return confirmPolicyRemoval(this, ui->cbDefaultPolicy, item->text(0));
     });
     ui->twListen->setDeleteGuard([this](QTreeWidgetItem *) {
-        return confirmListenRemoval();
+        return confirmListenRemoval(this, ui->twListen->topLevelItemCount());
     });
     connect(ui->lwSslOtions, &QListWidget::itemChanged, this, &CupsConfigurationModule::onLwSslOtionsItemChanged);
 
@@ -576,7 +592,7 @@ void CupsConfigurationModule::setBrowseLocalProtocols(const QString &text)
 void CupsConfigurationModule::setOptions(const ConfigNode &root)
 {
     // The switches are read once the whole file is shown, not after every row.
-    m_updatingSwitches = true;
+    m_switches->setHeld(true);
     m_loadedTree.clear();
     ui->twListen->clear();
     ui->twLocation->clear();
@@ -667,9 +683,9 @@ void CupsConfigurationModule::setOptions(const ConfigNode &root)
     }
     ui->chbRemoteAnyCheckBox->setChecked(isRemoteAnyAllowed());
     m_loadedTree = root;
-    m_updatingSwitches = false;
+    m_switches->setHeld(false);
     // Refines the box to partly checked where the file's rules are more than it can show.
-    updateSwitches();
+    m_switches->update();
 }
 
 bool CupsConfigurationModule::isRemoteAnyAllowed() const
@@ -867,7 +883,12 @@ void CupsConfigurationModule::change()
     // Without a fetched file the page only holds its defaults; uploading them would replace
     // the server's whole configuration.
     if (!m_loaded) {
-        refuseStore(i18n("The configuration has not been loaded from the server; nothing was stored."));
+        messagesManager()->newMessage(i18n("The configuration has not been loaded from the server; nothing was stored."),
+                                      KCMZS::Error,
+                                      QString(),
+                                      KCMZS::Normal);
+        showState();
+        markAsChanged();
         return;
     }
     const ConfigNode root = getOptions(true);
@@ -880,130 +901,27 @@ QByteArray CupsConfigurationModule::uploadBytes()
     return getOptions(true).toData();
 }
 
-void CupsConfigurationModule::refuseStore(const QString &text)
-{
-    // A refused store leaves the page as it was and still changed, so the administrator
-    // can correct it and apply again.
-    messagesManager()->newMessage(text, KCMZS::Error, QString(), KCMZS::Normal);
-    showState();
-    markAsChanged();
-}
-
 bool CupsConfigurationModule::storeFile(const ConfigNode &root, const QByteArray &bytes)
 {
-    // The scheduler takes any file and only fails on its next reload, and without an
-    // address to listen on it keeps running but nobody can reach it any more.
-    if (!UploadCheck::listensSomewhere(root)) {
-        refuseStore(i18n("Nothing was stored: the new configuration has no Listen or Port address, so the server would no longer be reachable."));
-        return false;
+    StoreSequence sequence;
+    sequence.setProgress([this](const QString &text) {
+        showState(text);
+    });
+    const StoreSequence::Outcome outcome = sequence.run(m_serverBytes, root, bytes);
+    m_serverBytes = outcome.serverBytes;
+    for (const StoreSequence::Message &message : outcome.messages) {
+        messagesManager()->newMessage(message.text,
+                                      message.severity == StoreSequence::Message::Error ? KCMZS::Error : KCMZS::Warning,
+                                      QString(),
+                                      KCMZS::Normal);
     }
-    const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(m_serverBytes, bytes);
-    if (verdict.result == UploadCheck::Verdict::Refused) {
-        refuseStore(i18n("Nothing was stored: the CUPS scheduler does not accept the new configuration:\n%1", verdict.lines.join(QLatin1Char('\n'))));
-        return false;
+    showState(outcome.state);
+    if (!outcome.stored) {
+        // A refused store leaves the page as it was and still changed, so the administrator
+        // can correct it and apply again.
+        markAsChanged();
     }
-    if (verdict.result == UploadCheck::Verdict::Unavailable) {
-        refuseStore(i18n("Nothing was stored: the new configuration could not be checked with the CUPS scheduler on this computer. %1", verdict.reason));
-        return false;
-    }
-
-    ServerTransfer transfer;
-    // The whole file is replaced, so a change someone else made since it was loaded
-    // would be lost without a word.
-    const ServerTransfer::Result current = transfer.fetch();
-    if (!current.ok) {
-        refuseStore(current.error);
-        return false;
-    }
-    if (current.data != m_serverBytes) {
-        refuseStore(i18n("Nothing was stored: the configuration on the server %1 has changed since it was loaded. Load it again to see the new one.",
-                         transfer.serverName()));
-        return false;
-    }
-    // The file being replaced is kept, so that a store can be undone.
-    QString backupError;
-    const QString backup = Backups::save(transfer.serverName(), current.data, &backupError);
-    if (backup.isEmpty()) {
-        refuseStore(
-            i18n("Nothing was stored: the current configuration of %1 could not be backed up first. %2 Free some space in your home folder and apply again.",
-                 transfer.serverName(),
-                 backupError));
-        return false;
-    }
-
-    const ServerTransfer::Result stored = transfer.store(bytes);
-    if (!stored.ok) {
-        refuseStore(stored.error);
-        return false;
-    }
-    m_serverBytes = bytes;
-    if (verdict.result == UploadCheck::Verdict::Warned) {
-        QString text = i18n(
-            "The CUPS scheduler on this computer does not accept the configuration as it was loaded from the server (the server may run another version of "
-            "CUPS); the new configuration was stored anyway.");
-        if (!verdict.lines.isEmpty()) {
-            text = i18n("%1\nWhat it reports about the changes:\n%2", text, verdict.lines.join(QLatin1Char('\n')));
-        }
-        messagesManager()->newMessage(text, KCMZS::Warning, QString(), KCMZS::Normal);
-    }
-
-    // The scheduler restarts with the new file; see that it comes back with it.
-    showState(i18n("Stored; waiting for the server to restart..."));
-    const ServerTransfer::Result after = waitForServer(transfer);
-    const auto report = [this](const QString &text, KCMZS::MessageType type, const QString &state) {
-        messagesManager()->newMessage(text, type, QString(), KCMZS::Normal);
-        showState(state);
-    };
-    const QString server = transfer.serverName();
-    if (!after.ok && after.refused) {
-        report(
-            i18n("The new configuration was stored on %1 and the server is running, but it did not let this page read the configuration back to compare it. %2",
-                 server,
-                 after.error),
-            KCMZS::Warning,
-            i18n("Stored; the server is running, the configuration could not be read back"));
-    } else if (!after.ok) {
-        report(i18n("The new configuration was stored on %1, but the server did not answer within %2 seconds afterwards: the scheduler may have stopped. The "
-                    "previous configuration is saved in %3.",
-                    server,
-                    s_comebackLimit / 1000,
-                    backup),
-               KCMZS::Error,
-               i18n("Stored; the server did not answer afterwards"));
-    } else if (after.data != bytes) {
-        // What the server holds now is the base of the next store.
-        m_serverBytes = after.data;
-        report(i18n("The server %1 is running, but the configuration it serves now differs from what was stored. Load it again to see it. The previous "
-                    "configuration is saved in %2.",
-                    server,
-                    backup),
-               KCMZS::Warning,
-               i18n("Stored; the server serves another configuration"));
-    } else {
-        showState(i18n("Stored; the server is running with the new configuration"));
-    }
-    return true;
-}
-
-ServerTransfer::Result CupsConfigurationModule::waitForServer(ServerTransfer &transfer)
-{
-    // The scheduler reloads as soon as the upload is done and closes its connections;
-    // asking at once would mostly reach it before that. The same connection settings (and
-    // credentials) ask again every quarter second until the limit.
-    QElapsedTimer timer;
-    timer.start();
-    transfer.setDeadline(2000);
-    transfer.setSilenceLimit(2000);
-    QThread::msleep(500);
-    ServerTransfer::Result result;
-    while (true) {
-        result = transfer.fetch();
-        // A server that refuses access is running; asking again would only repeat the prompt.
-        if (result.ok || result.refused || timer.elapsed() >= s_comebackLimit) {
-            return result;
-        }
-        QThread::msleep(250);
-    }
+    return outcome.stored;
 }
 
 void CupsConfigurationModule::showState(const QString &text)
@@ -1101,7 +1019,7 @@ void CupsConfigurationModule::addLocationItem()
     auto item = new QTreeWidgetItem(ui->twLocation, {node.value()});
     item->setData(0, Qt::UserRole, data);
     ui->chbRemoteAnyCheckBox->setChecked(isRemoteAnyAllowed());
-    updateSwitches();
+    m_switches->update();
     markAsChanged();
 }
 
@@ -1123,7 +1041,7 @@ void CupsConfigurationModule::editLocationItem(QTreeWidgetItem *item)
     item->setText(0, node.value());
     item->setData(0, Qt::UserRole, node.toVariant());
     ui->chbRemoteAnyCheckBox->setChecked(isRemoteAnyAllowed());
-    updateSwitches();
+    m_switches->update();
     markAsChanged();
 }
 
@@ -1167,62 +1085,9 @@ void CupsConfigurationModule::editPolicyItem(QTreeWidgetItem *item)
     markAsChanged();
 }
 
-bool CupsConfigurationModule::confirmPolicyRemoval(QTreeWidgetItem *item)
-{
-    QComboBox *combo = ui->cbDefaultPolicy;
-    const int index = combo->findText(item->text(0), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index < 0 || index != combo->currentIndex()) {
-        return true;
-    }
-    // The combo box moves to the next entry, or to the previous one from the last.
-    const int next = index + 1 < combo->count() ? index + 1 : index - 1;
-    const QString consequence =
-        next >= 0 ? i18n("The policy \"%1\" will become the default policy.", combo->itemText(next)) : i18n("No policy will be the default policy.");
-    return askToRemove(i18n("Remove the Default Policy"), i18n("The policy \"%1\" is the default policy. %2", item->text(0), consequence));
-}
-
-bool CupsConfigurationModule::confirmListenRemoval()
-{
-    if (ui->twListen->topLevelItemCount() > 1) {
-        return true;
-    }
-    return askToRemove(i18n("Remove the Last Address"),
-                       i18n("This is the only address the server listens on. Without an address, neither clients nor this page can reach the server."));
-}
-
-bool CupsConfigurationModule::askToRemove(const QString &title, const QString &text)
-{
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Cancel, this);
-    KStandardGuiItem::assign(qobject_cast<QPushButton *>(box.button(QMessageBox::Cancel)), KStandardGuiItem::Cancel);
-    QPushButton *remove = box.addButton(i18n("Remove"), QMessageBox::DestructiveRole);
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.exec();
-    return box.clickedButton() == remove;
-}
-
 void CupsConfigurationModule::arrangeForSmallScreens()
 {
-    // Each tab scrolls on its own when the window is smaller than its content, so the page
-    // fits small screens while every widget keeps its size.
-    for (int i = 0; i < ui->tabWidget->count(); ++i) {
-        QWidget *tab = ui->tabWidget->widget(i);
-        QLayout *layout = tab->layout();
-        if (!layout) {
-            continue;
-        }
-        auto content = new QWidget;
-        content->setObjectName(tab->objectName() + QLatin1String("Content"));
-        // Takes the layout and the widgets in it over from the tab.
-        content->setLayout(layout);
-        auto scrollArea = new QScrollArea(tab);
-        scrollArea->setObjectName(tab->objectName() + QLatin1String("ScrollArea"));
-        scrollArea->setWidgetResizable(true);
-        scrollArea->setFrameShape(QFrame::NoFrame);
-        scrollArea->setWidget(content);
-        auto tabLayout = new QVBoxLayout(tab);
-        tabLayout->setContentsMargins(0, 0, 0, 0);
-        tabLayout->addWidget(scrollArea);
-    }
+    scrollEachTab(ui->tabWidget);
     for (AddEditDelTreeWidget *list : {ui->twListen, ui->twLocation, ui->twPolicy}) {
         addButtonColumn(list);
     }
@@ -1248,61 +1113,6 @@ void CupsConfigurationModule::arrangeForSmallScreens()
     row->addWidget(restore);
     row->addWidget(m_stateLabel, 1);
     ui->verticalLayout_10->insertLayout(ui->verticalLayout_10->indexOf(ui->tabWidget) + 1, row);
-}
-
-void CupsConfigurationModule::createCommonSettings()
-{
-    auto group = new QGroupBox(i18n("Common settings"), ui->tab_27);
-    group->setObjectName(QStringLiteral("gbCommonSettings"));
-    auto column = new QVBoxLayout(group);
-    const QList<QPair<QString, QString>> boxes{
-        {QStringLiteral("chbSharePrinters"), i18n("Share printers connected to this system")},
-        {QStringLiteral("chbRemoteAdmin"), i18n("Allow remote administration")},
-        {QStringLiteral("chbUserCancelAny"), i18n("Allow users to cancel any job (not just their own)")},
-        {QStringLiteral("chbDebugLogging"), i18n("Save debugging information for troubleshooting")},
-    };
-    QWidget *previous = ui->chbStrictConformance;
-    for (const auto &box : boxes) {
-        auto check = new QCheckBox(box.second, group);
-        check->setObjectName(box.first);
-        column->addWidget(check);
-        // In the tab order right after the tab's last field, as on screen.
-        setTabOrder(previous, check);
-        previous = check;
-    }
-    ui->formLayout_15->addRow(group);
-
-    for (const CommonSettings::Switch which :
-         {CommonSettings::SharePrinters, CommonSettings::RemoteAdmin, CommonSettings::UserCancelAny, CommonSettings::DebugLogging}) {
-        connect(switchBox(which), &QAbstractButton::clicked, this, [this, which](bool checked) {
-            onSwitchClicked(which, checked);
-        });
-    }
-    // The widgets the switches overlap tell them when they change.
-    for (QTreeWidget *list : {static_cast<QTreeWidget *>(ui->twListen), static_cast<QTreeWidget *>(ui->twLocation), static_cast<QTreeWidget *>(ui->twPolicy)}) {
-        connect(list->model(), &QAbstractItemModel::rowsInserted, this, &CupsConfigurationModule::updateSwitches);
-        connect(list->model(), &QAbstractItemModel::rowsRemoved, this, &CupsConfigurationModule::updateSwitches);
-        connect(list->model(), &QAbstractItemModel::dataChanged, this, &CupsConfigurationModule::updateSwitches);
-    }
-    connect(ui->cbBrowsing, &QCheckBox::toggled, this, &CupsConfigurationModule::updateSwitches);
-    connect(ui->cbLogLevel, qOverload<int>(&QComboBox::currentIndexChanged), this, &CupsConfigurationModule::updateSwitches);
-}
-
-QAbstractButton *CupsConfigurationModule::switchBox(CommonSettings::Switch which) const
-{
-    switch (which) {
-    case CommonSettings::SharePrinters:
-        return findChild<QCheckBox *>(QStringLiteral("chbSharePrinters"));
-    case CommonSettings::RemoteAny:
-        return ui->chbRemoteAnyCheckBox;
-    case CommonSettings::RemoteAdmin:
-        return findChild<QCheckBox *>(QStringLiteral("chbRemoteAdmin"));
-    case CommonSettings::UserCancelAny:
-        return findChild<QCheckBox *>(QStringLiteral("chbUserCancelAny"));
-    case CommonSettings::DebugLogging:
-        return findChild<QCheckBox *>(QStringLiteral("chbDebugLogging"));
-    }
-    return nullptr;
 }
 
 CommonSettings::Parts CupsConfigurationModule::currentParts() const
@@ -1365,73 +1175,6 @@ void CupsConfigurationModule::applyParts(const CommonSettings::Parts &before, co
     writeRows(ui->twPolicy, before.policies, parts.policies);
     if (parts.logLevel != before.logLevel) {
         setComboValue(ui->cbLogLevel, parts.logLevel);
-    }
-}
-
-void CupsConfigurationModule::onSwitchClicked(CommonSettings::Switch which, bool on)
-{
-    CommonSettings::Parts parts = currentParts();
-    if (which == CommonSettings::DebugLogging && on && !parts.logLevel.startsWith(QLatin1String("debug"))) {
-        m_levelBeforeDebug = parts.logLevel;
-    }
-    // Remote access starts on the port the server listens on now.
-    int port = ippPort();
-    for (const CommonSettings::ListenEntry &entry : qAsConst(parts.listen)) {
-        QString host;
-        int entryPort = 0;
-        ListenDialog::splitEntry(entry.address, &host, &entryPort);
-        if (!entry.ssl && entryPort > 0) {
-            port = entryPort;
-            break;
-        }
-    }
-    const CommonSettings::Parts before = parts;
-    if (CommonSettings::write(which, on, parts, port, m_levelBeforeDebug) == CommonSettings::Outcome::NeedsDefaultPolicy) {
-        QMessageBox question(QMessageBox::Question,
-                             i18n("Add a Default Policy"),
-                             i18n("The configuration has no policy named \"default\", so the scheduler uses its built-in one. Add the standard default "
-                                  "policy, as the CUPS web interface does, and change who may cancel jobs there?"),
-                             QMessageBox::Yes | QMessageBox::Cancel,
-                             this);
-        question.setDefaultButton(QMessageBox::Cancel);
-        KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Yes)), KStandardGuiItem::Yes);
-        KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Cancel)), KStandardGuiItem::Cancel);
-        const int answer = question.exec();
-        if (answer != QMessageBox::Yes) {
-            updateSwitches();
-            return;
-        }
-        CommonSettings::write(which, on, parts, port, m_levelBeforeDebug, true);
-    }
-    m_updatingSwitches = true;
-    applyParts(before, parts);
-    m_updatingSwitches = false;
-    updateSwitches();
-    markAsChanged();
-}
-
-void CupsConfigurationModule::updateSwitches()
-{
-    if (m_updatingSwitches) {
-        return;
-    }
-    const CommonSettings::Parts parts = currentParts();
-    for (const CommonSettings::Switch which :
-         {CommonSettings::SharePrinters, CommonSettings::RemoteAny, CommonSettings::RemoteAdmin, CommonSettings::UserCancelAny, CommonSettings::DebugLogging}) {
-        QAbstractButton *button = switchBox(which);
-        auto box = qobject_cast<QCheckBox *>(button);
-        if (!box) {
-            continue;
-        }
-        const CommonSettings::State state = CommonSettings::read(which, parts);
-        const QSignalBlocker blocker(box);
-        box->setTristate(state.state == Qt::PartiallyChecked);
-        box->setCheckState(state.state);
-        // The Part's own tooltip of the remote-access box comes back once the state is exact.
-        if (!box->property("plainToolTip").isValid()) {
-            box->setProperty("plainToolTip", box->toolTip());
-        }
-        box->setToolTip(state.why.isEmpty() ? box->property("plainToolTip").toString() : i18n("%1\nLeft as it is unless you click it.", state.why));
     }
 }
 

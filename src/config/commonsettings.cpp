@@ -3,7 +3,7 @@
 
 #include "commonsettings.h"
 
-#include "listendialog.h"
+#include "listenaddress.h"
 
 #include <KLocalizedString>
 
@@ -35,7 +35,7 @@ QString listenHost(const QString &address)
 {
     QString host;
     int port = 0;
-    ListenDialog::splitEntry(address, &host, &port);
+    splitListenEntry(address, &host, &port);
     return host;
 }
 

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class CommonSwitches;
 class LocationDialog;
 class QAbstractButton;
 class QComboBox;
@@ -51,8 +52,6 @@ public:
     QByteArray uploadBytes();
     /** The server's file as last fetched or stored. */
     QByteArray serverBytes() const;
-    /** How long a store waits for the restarted server to answer (10 s). */
-    static constexpr int s_comebackLimit = 10000;
 
 public Q_SLOTS:
     void access() override;
@@ -71,25 +70,16 @@ private:
     void populateFixedItems();
     void arrangeForSmallScreens();
     void showState(const QString &text = QString());
-    void refuseStore(const QString &text);
     /** Checks, backs up, uploads and verifies a file; false when it was not stored. */
     bool storeFile(const ConfigNode &root, const QByteArray &bytes);
-    ServerTransfer::Result waitForServer(ServerTransfer &transfer);
     void showChanges();
     void restoreBackup();
     /** Shows a file the server holds, read into `root`, with the reader's warning. */
     void showServerFile(const ConfigNode &root, const QByteArray &bytes);
 
-    // The five switches of the "Common settings" group (with chbRemoteAnyCheckBox).
-    void createCommonSettings();
-    QAbstractButton *switchBox(CommonSettings::Switch which) const;
+    // What the common switches see of the page, and how they change it.
     CommonSettings::Parts currentParts() const;
     void applyParts(const CommonSettings::Parts &before, const CommonSettings::Parts &parts);
-    void onSwitchClicked(CommonSettings::Switch which, bool on);
-    void updateSwitches();
-    bool confirmPolicyRemoval(QTreeWidgetItem *item);
-    bool confirmListenRemoval();
-    bool askToRemove(const QString &title, const QString &text);
     void prepareLocationDialog(LocationDialog &dialog, const QTreeWidgetItem *edited) const;
     void registerOption(const QString &key, QWidget *widget, const QString &defaultValue);
     void setWidgetValue(QWidget *widget, const QString &text);
@@ -139,8 +129,6 @@ private:
     // The server's printers and classes as of the last load.
     QStringList m_printers;
     QStringList m_classes;
-    // The log level debug logging replaced, to go back to when it is switched off.
-    QString m_levelBeforeDebug;
-    bool m_updatingSwitches = false;
+    CommonSwitches *m_switches = nullptr;
     QLabel *m_stateLabel = nullptr;
 };

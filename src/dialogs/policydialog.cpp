@@ -5,6 +5,7 @@
 
 #include "addeditdeltreewidget.h"
 #include "common.h"
+#include "filetext.h"
 #include "limitlist.h"
 
 #include <KLocalizedString>

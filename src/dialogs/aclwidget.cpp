@@ -6,6 +6,7 @@
 #include "acladddialog.h"
 #include "aclrequiredialog.h"
 #include "common.h"
+#include "filetext.h"
 #include "ui_aclwidget.h"
 
 #include <KLocalizedString>

@@ -3,7 +3,6 @@
 
 #include "servertransfer.h"
 
-#include "common.h"
 #include "kcm_cups_debug.h"
 
 #include <KLocalizedString>
@@ -17,6 +16,14 @@
 
 namespace
 {
+const char *noPassword(const char *, http_t *, const char *, const char *, void *)
+{
+    return nullptr;
+}
+
+ServerTransfer::PasswordPrompt s_prompt = noPassword;
+void (*s_startRound)() = nullptr;
+
 const char s_resource[] = "/admin/conf/cupsd.conf";
 // libcups' connect timeout for the page's connections.
 constexpr int s_connectTimeout = 3000;
@@ -43,8 +50,16 @@ ServerTransfer::ServerTransfer()
     , m_port(ippPort())
     , m_encryption(cupsEncryption())
 {
-    cupsSetPasswordCB2(cupsPasswordCallback, nullptr);
-    startPasswordRound();
+    cupsSetPasswordCB2(s_prompt, nullptr);
+    if (s_startRound) {
+        s_startRound();
+    }
+}
+
+void ServerTransfer::setPasswordPrompt(PasswordPrompt prompt, void (*startRound)())
+{
+    s_prompt = prompt ? prompt : noPassword;
+    s_startRound = startRound;
 }
 
 ServerTransfer::~ServerTransfer()
@@ -66,6 +81,11 @@ QString ServerTransfer::currentServerName()
     // An IPv6 address needs its brackets to be told from its port.
     const QString shown = host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(host) : host;
     return QStringLiteral("%1:%2").arg(shown).arg(ippPort());
+}
+
+int ServerTransfer::currentPort()
+{
+    return ippPort();
 }
 
 QString ServerTransfer::serverName() const
@@ -442,14 +462,6 @@ ServerTransfer::Result ServerTransfer::store(const QByteArray &data)
     return result;
 }
 
-namespace
-{
-const char *noPassword(const char *, http_t *, const char *, const char *, void *)
-{
-    return nullptr;
-}
-}
-
 ServerTransfer::Queues ServerTransfer::queues()
 {
     Queues queues;
@@ -467,7 +479,7 @@ ServerTransfer::Queues ServerTransfer::queues()
     startRequest();
     ipp_t *response = cupsDoRequest(m_http, request, "/");
     endRequest();
-    cupsSetPasswordCB2(cupsPasswordCallback, nullptr);
+    cupsSetPasswordCB2(s_prompt, nullptr);
     if (!response) {
         m_abandoned = true;
         return queues;

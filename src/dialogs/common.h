@@ -46,17 +46,3 @@ void translateButtons(QDialogButtonBox *buttons);
  * The dialog is made accessible (makeAccessible) once its fields are in place.
  */
 QDialogButtonBox *layOutDialog(QDialog *dialog, QLayout *fields, bool separator);
-
-/**
- * The reader keeps the server's bytes as one character per byte, so that they are written
- * back exactly. For showing, a text that is UTF-8 (as most files are) is decoded; any
- * other text is shown as it was read.
- */
-QString shownText(const QString &fileText);
-
-/**
- * The text to write for what a field shows: `original` itself when the field still shows
- * it unchanged, otherwise the shown text's UTF-8 bytes, one character per byte. Nothing
- * typed is ever written as "?".
- */
-QString fileText(const QString &shown, const QString &original = QString());

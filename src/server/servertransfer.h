@@ -38,6 +38,14 @@ public:
         bool refused = false;
     };
 
+    /** libcups' password callback type (cupsSetPasswordCB2). */
+    using PasswordPrompt = const char *(*)(const char *prompt, http_t *http, const char *method, const char *resource, void *userData);
+    /**
+     * The prompt every later transfer installs, and what starts a new request's round of
+     * prompts. Until the page sets one, no password is ever given.
+     */
+    static void setPasswordPrompt(PasswordPrompt prompt, void (*startRound)());
+
     ServerTransfer();
     ~ServerTransfer();
     ServerTransfer(const ServerTransfer &) = delete;
@@ -63,6 +71,8 @@ public:
     QString serverName() const;
     /** How the current libcups client settings name the server. */
     static QString currentServerName();
+    /** The port of libcups' client settings. */
+    static int currentPort();
 
     /** The longest one request may take, the password prompt not counted (30 s). */
     void setDeadline(int msec);

@@ -6,6 +6,7 @@
 #include "backups.h"
 #include "common.h"
 #include "confignode.h"
+#include "filetext.h"
 
 #include <KLocalizedString>
 #include <KSyntaxHighlighting/Definition>

@@ -1,0 +1,131 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "commonswitches.h"
+
+#include "listenaddress.h"
+
+#include <KLocalizedString>
+#include <KStandardGuiItem>
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace
+{
+constexpr CommonSettings::Switch s_groupSwitches[] = {
+    CommonSettings::SharePrinters,
+    CommonSettings::RemoteAdmin,
+    CommonSettings::UserCancelAny,
+    CommonSettings::DebugLogging,
+};
+}
+
+CommonSwitches::CommonSwitches(QFormLayout *form, QWidget *previous, QCheckBox *remoteAny, const Hooks &hooks, QObject *parent)
+    : QObject(parent)
+    , m_hooks(hooks)
+{
+    auto group = new QGroupBox(i18n("Common settings"), form->parentWidget());
+    group->setObjectName(QStringLiteral("gbCommonSettings"));
+    auto column = new QVBoxLayout(group);
+    const QList<QPair<QString, QString>> boxes{
+        {QStringLiteral("chbSharePrinters"), i18n("Share printers connected to this system")},
+        {QStringLiteral("chbRemoteAdmin"), i18n("Allow remote administration")},
+        {QStringLiteral("chbUserCancelAny"), i18n("Allow users to cancel any job (not just their own)")},
+        {QStringLiteral("chbDebugLogging"), i18n("Save debugging information for troubleshooting")},
+    };
+    for (int i = 0; i < boxes.size(); ++i) {
+        auto check = new QCheckBox(boxes.at(i).second, group);
+        check->setObjectName(boxes.at(i).first);
+        column->addWidget(check);
+        // In the tab order right after the tab's last field, as on screen.
+        QWidget::setTabOrder(previous, check);
+        previous = check;
+        m_boxes[s_groupSwitches[i]] = check;
+    }
+    m_boxes[CommonSettings::RemoteAny] = remoteAny;
+    form->addRow(group);
+
+    for (const CommonSettings::Switch which : s_groupSwitches) {
+        connect(m_boxes[which], &QAbstractButton::clicked, this, [this, which](bool checked) {
+            onClicked(which, checked);
+        });
+    }
+}
+
+QAbstractButton *CommonSwitches::button(CommonSettings::Switch which) const
+{
+    return m_boxes[which];
+}
+
+void CommonSwitches::setHeld(bool held)
+{
+    m_held = held;
+}
+
+void CommonSwitches::onClicked(CommonSettings::Switch which, bool on)
+{
+    CommonSettings::Parts parts = m_hooks.read();
+    if (which == CommonSettings::DebugLogging && on && !parts.logLevel.startsWith(QLatin1String("debug"))) {
+        m_levelBeforeDebug = parts.logLevel;
+    }
+    // Remote access starts on the port the server listens on now.
+    int port = m_hooks.defaultPort();
+    for (const CommonSettings::ListenEntry &entry : qAsConst(parts.listen)) {
+        QString host;
+        int entryPort = 0;
+        splitListenEntry(entry.address, &host, &entryPort);
+        if (!entry.ssl && entryPort > 0) {
+            port = entryPort;
+            break;
+        }
+    }
+    const CommonSettings::Parts before = parts;
+    if (CommonSettings::write(which, on, parts, port, m_levelBeforeDebug) == CommonSettings::Outcome::NeedsDefaultPolicy) {
+        QMessageBox question(QMessageBox::Question,
+                             i18n("Add a Default Policy"),
+                             i18n("The configuration has no policy named \"default\", so the scheduler uses its built-in one. Add the standard default "
+                                  "policy, as the CUPS web interface does, and change who may cancel jobs there?"),
+                             QMessageBox::Yes | QMessageBox::Cancel,
+                             m_boxes[which]->window());
+        question.setDefaultButton(QMessageBox::Cancel);
+        KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Yes)), KStandardGuiItem::Yes);
+        KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Cancel)), KStandardGuiItem::Cancel);
+        const int answer = question.exec();
+        if (answer != QMessageBox::Yes) {
+            update();
+            return;
+        }
+        CommonSettings::write(which, on, parts, port, m_levelBeforeDebug, true);
+    }
+    m_held = true;
+    m_hooks.apply(before, parts);
+    m_held = false;
+    update();
+    Q_EMIT changed();
+}
+
+void CommonSwitches::update()
+{
+    if (m_held) {
+        return;
+    }
+    const CommonSettings::Parts parts = m_hooks.read();
+    for (const CommonSettings::Switch which :
+         {CommonSettings::SharePrinters, CommonSettings::RemoteAny, CommonSettings::RemoteAdmin, CommonSettings::UserCancelAny, CommonSettings::DebugLogging}) {
+        QCheckBox *box = m_boxes[which];
+        const CommonSettings::State state = CommonSettings::read(which, parts);
+        const QSignalBlocker blocker(box);
+        box->setTristate(state.state == Qt::PartiallyChecked);
+        box->setCheckState(state.state);
+        // The box's own tooltip comes back once the state is exact.
+        if (!box->property("plainToolTip").isValid()) {
+            box->setProperty("plainToolTip", box->toolTip());
+        }
+        box->setToolTip(state.why.isEmpty() ? box->property("plainToolTip").toString() : i18n("%1\nLeft as it is unless you click it.", state.why));
+    }
+}

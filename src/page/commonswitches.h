@@ -1,0 +1,64 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include "commonsettings.h"
+
+#include <QObject>
+
+#include <functional>
+
+class QAbstractButton;
+class QCheckBox;
+class QFormLayout;
+class QWidget;
+
+/**
+ * The "Common settings" group: the switches for sharing, remote administration, cancelling
+ * any job and debug logging, with the page's "allow printing from the Internet" box. The
+ * switches read and write the parts of the file that the page's lists and boxes hold, and
+ * follow those widgets whenever they change.
+ */
+class CommonSwitches : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Hooks {
+        /** What the page's widgets hold now. */
+        std::function<CommonSettings::Parts()> read;
+        /** Shows the parts a switch wrote; `before` is what read() gave. */
+        std::function<void(const CommonSettings::Parts &before, const CommonSettings::Parts &after)> apply;
+        /** The port remote access starts on when the file names none. */
+        std::function<int()> defaultPort;
+    };
+
+    /**
+     * Adds the group as the last row of `form`, after `previous` in the tab order;
+     * `remoteAny` is the page's own box for printing from the Internet.
+     */
+    CommonSwitches(QFormLayout *form, QWidget *previous, QCheckBox *remoteAny, const Hooks &hooks, QObject *parent);
+
+    QAbstractButton *button(CommonSettings::Switch which) const;
+
+    /** While held, changes of the watched widgets do not update the switches. */
+    void setHeld(bool held);
+
+public Q_SLOTS:
+    /** Shows what the page's widgets hold now. */
+    void update();
+
+Q_SIGNALS:
+    /** A switch changed the page's widgets. */
+    void changed();
+
+private:
+    void onClicked(CommonSettings::Switch which, bool on);
+
+    QCheckBox *m_boxes[5] = {};
+    Hooks m_hooks;
+    bool m_held = false;
+    // The log level debug logging replaced, to go back to when it is switched off.
+    QString m_levelBeforeDebug;
+};

@@ -1,0 +1,152 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "storesequence.h"
+
+#include "backups.h"
+#include "confignode.h"
+#include "servertransfer.h"
+#include "uploadcheck.h"
+
+#include <KLocalizedString>
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace
+{
+ServerTransfer::Result waitForServer(ServerTransfer &transfer)
+{
+    // The scheduler reloads as soon as the upload is done and closes its connections;
+    // asking at once would mostly reach it before that. The same connection settings (and
+    // credentials) ask again every quarter second until the limit.
+    QElapsedTimer timer;
+    timer.start();
+    transfer.setDeadline(2000);
+    transfer.setSilenceLimit(2000);
+    QThread::msleep(500);
+    ServerTransfer::Result result;
+    while (true) {
+        result = transfer.fetch();
+        // A server that refuses access is running; asking again would only repeat the prompt.
+        if (result.ok || result.refused || timer.elapsed() >= StoreSequence::s_comebackLimit) {
+            return result;
+        }
+        QThread::msleep(250);
+    }
+}
+}
+
+void StoreSequence::setProgress(const std::function<void(const QString &)> &progress)
+{
+    m_progress = progress;
+}
+
+void StoreSequence::report(const QString &text)
+{
+    if (m_progress) {
+        m_progress(text);
+    }
+}
+
+StoreSequence::Outcome StoreSequence::refused(const QByteArray &serverBytes, const QString &text)
+{
+    Outcome outcome;
+    outcome.serverBytes = serverBytes;
+    outcome.messages << Message{Message::Error, text};
+    return outcome;
+}
+
+StoreSequence::Outcome StoreSequence::run(const QByteArray &serverBytes, const ConfigNode &root, const QByteArray &bytes)
+{
+    // The scheduler takes any file and only fails on its next reload, and without an
+    // address to listen on it keeps running but nobody can reach it any more.
+    if (!UploadCheck::listensSomewhere(root)) {
+        return refused(serverBytes,
+                       i18n("Nothing was stored: the new configuration has no Listen or Port address, so the server would no longer be reachable."));
+    }
+    const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(serverBytes, bytes);
+    if (verdict.result == UploadCheck::Verdict::Refused) {
+        return refused(serverBytes,
+                       i18n("Nothing was stored: the CUPS scheduler does not accept the new configuration:\n%1", verdict.lines.join(QLatin1Char('\n'))));
+    }
+    if (verdict.result == UploadCheck::Verdict::Unavailable) {
+        return refused(serverBytes,
+                       i18n("Nothing was stored: the new configuration could not be checked with the CUPS scheduler on this computer. %1", verdict.reason));
+    }
+
+    ServerTransfer transfer;
+    // The whole file is replaced, so a change someone else made since it was loaded
+    // would be lost without a word.
+    const ServerTransfer::Result current = transfer.fetch();
+    if (!current.ok) {
+        return refused(serverBytes, current.error);
+    }
+    if (current.data != serverBytes) {
+        return refused(serverBytes,
+                       i18n("Nothing was stored: the configuration on the server %1 has changed since it was loaded. Load it again to see the new one.",
+                            transfer.serverName()));
+    }
+    // The file being replaced is kept, so that a store can be undone.
+    QString backupError;
+    const QString backup = Backups::save(transfer.serverName(), current.data, &backupError);
+    if (backup.isEmpty()) {
+        return refused(
+            serverBytes,
+            i18n("Nothing was stored: the current configuration of %1 could not be backed up first. %2 Free some space in your home folder and apply again.",
+                 transfer.serverName(),
+                 backupError));
+    }
+
+    const ServerTransfer::Result stored = transfer.store(bytes);
+    if (!stored.ok) {
+        return refused(serverBytes, stored.error);
+    }
+    Outcome outcome;
+    outcome.stored = true;
+    outcome.serverBytes = bytes;
+    outcome.backup = backup;
+    if (verdict.result == UploadCheck::Verdict::Warned) {
+        QString text = i18n(
+            "The CUPS scheduler on this computer does not accept the configuration as it was loaded from the server (the server may run another version of "
+            "CUPS); the new configuration was stored anyway.");
+        if (!verdict.lines.isEmpty()) {
+            text = i18n("%1\nWhat it reports about the changes:\n%2", text, verdict.lines.join(QLatin1Char('\n')));
+        }
+        outcome.messages << Message{Message::Warning, text};
+    }
+
+    // The scheduler restarts with the new file; see that it comes back with it.
+    report(i18n("Stored; waiting for the server to restart..."));
+    const ServerTransfer::Result after = waitForServer(transfer);
+    const QString server = transfer.serverName();
+    if (!after.ok && after.refused) {
+        outcome.messages << Message{
+            Message::Warning,
+            i18n("The new configuration was stored on %1 and the server is running, but it did not let this page read the configuration back to compare it. %2",
+                 server,
+                 after.error)};
+        outcome.state = i18n("Stored; the server is running, the configuration could not be read back");
+    } else if (!after.ok) {
+        outcome.messages << Message{
+            Message::Error,
+            i18n("The new configuration was stored on %1, but the server did not answer within %2 seconds afterwards: the scheduler may "
+                 "have stopped. The previous configuration is saved in %3.",
+                 server,
+                 s_comebackLimit / 1000,
+                 backup)};
+        outcome.state = i18n("Stored; the server did not answer afterwards");
+    } else if (after.data != bytes) {
+        // What the server holds now is the base of the next store.
+        outcome.serverBytes = after.data;
+        outcome.messages << Message{Message::Warning,
+                                    i18n("The server %1 is running, but the configuration it serves now differs from what was stored. Load it again to see it. "
+                                         "The previous configuration is saved in %2.",
+                                         server,
+                                         backup)};
+        outcome.state = i18n("Stored; the server serves another configuration");
+    } else {
+        outcome.state = i18n("Stored; the server is running with the new configuration");
+    }
+    return outcome;
+}

@@ -1,0 +1,63 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class ConfigNode;
+class ServerTransfer;
+
+/**
+ * Everything between "these bytes should go to the server" and "the server runs them":
+ * the address check, this machine's scheduler check, the refusal of someone else's change,
+ * the backup, the upload, waiting for the restarted server and comparing what it serves.
+ * It shows nothing; the outcome says what the page should report.
+ */
+class StoreSequence
+{
+public:
+    struct Message {
+        enum Severity {
+            Warning,
+            Error,
+        };
+        Severity severity;
+        QString text;
+    };
+
+    struct Outcome {
+        /** The bytes reached the server. When false, nothing on the server changed. */
+        bool stored = false;
+        /** What the page should show, in order. */
+        QList<Message> messages;
+        /** The state line's text after the store; empty when the store was refused. */
+        QString state;
+        /** The server's file as the page knows it now: the base of the next store. */
+        QByteArray serverBytes;
+        /** Where the file that was replaced is kept. */
+        QString backup;
+    };
+
+    /** How long a store waits for the restarted server to answer (10 s). */
+    static constexpr int s_comebackLimit = 10000;
+
+    /** Told what the sequence is doing while it runs (for the state line). */
+    void setProgress(const std::function<void(const QString &)> &progress);
+
+    /**
+     * Stores `bytes` (the text of `root`) in place of `serverBytes`, the server's file as
+     * it was last fetched or stored.
+     */
+    Outcome run(const QByteArray &serverBytes, const ConfigNode &root, const QByteArray &bytes);
+
+private:
+    static Outcome refused(const QByteArray &serverBytes, const QString &text);
+    void report(const QString &text);
+
+    std::function<void(const QString &)> m_progress;
+};

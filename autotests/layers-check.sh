@@ -4,7 +4,8 @@
 #
 # The library's folders are layers: config (the file model), server (the server and this
 # machine's scheduler), dialogs, page. A layer includes nothing of the layers after it, and
-# config and server include no widget header.
+# config and server include no widget header. Only the server layer talks to libcups, so
+# no unit mixes widgets with it.
 set -euo pipefail
 
 src=$(cd "$(dirname "$0")/../src" && pwd)
@@ -34,5 +35,6 @@ server=$(headers_of server)
 
 check config "$(printf '%s\n' "$server" "$dialogs" "$page" "$widgets" cups/cups.h)"
 check server "$(printf '%s\n' "$dialogs" "$page" "$widgets")"
-check dialogs "$page"
+check dialogs "$(printf '%s\n' "$page" cups/cups.h cups/ipp.h cups/http.h)"
+check page "$(printf '%s\n' cups/cups.h cups/ipp.h cups/http.h)"
 exit $failed

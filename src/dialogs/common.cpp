@@ -3,17 +3,15 @@
 
 #include "common.h"
 
-#include "kcm_cups_debug.h"
-
 #include <KAcceleratorManager>
 #include <KLocalizedString>
-#include <KPasswordDialog>
 #include <KStandardGuiItem>
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -21,13 +19,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-#include <cups/cups.h>
 
 #include <algorithm>
 
@@ -194,75 +189,4 @@ QDialogButtonBox *layOutDialog(QDialog *dialog, QLayout *fields, bool separator)
     dialog->setLayout(layout);
     makeAccessible(dialog);
     return buttons;
-}
-
-namespace
-{
-QString &rememberedUser()
-{
-    static QString user;
-    return user;
-}
-
-QByteArray &rememberedPassword()
-{
-    static QByteArray password;
-    return password;
-}
-
-// Passwords given during the current request; another prompt means the server refused them.
-int &givenPasswords()
-{
-    static int count = 0;
-    return count;
-}
-}
-
-void startPasswordRound()
-{
-    givenPasswords() = 0;
-}
-
-const char *cupsPasswordCallback(const char *prompt, http_t *http, const char *method, const char *resource, void *userData)
-{
-    Q_UNUSED(userData)
-    qCDebug(KCM_CUPS) << "begin authentication";
-    const QString currentUser = QString::fromLocal8Bit(cupsUser());
-    qCDebug(KCM_CUPS) << "prompt =" << QString::fromLocal8Bit(prompt);
-    qCDebug(KCM_CUPS) << "current user =" << currentUser;
-    qCDebug(KCM_CUPS) << "last error string =" << QString::fromLocal8Bit(cupsLastErrorString());
-    qCDebug(KCM_CUPS) << "last error =" << int(cupsLastError());
-    qCDebug(KCM_CUPS) << "status =" << int(httpGetStatus(http));
-    qCDebug(KCM_CUPS) << "method =" << QString::fromUtf8(method);
-    qCDebug(KCM_CUPS) << "resource =" << QString::fromUtf8(resource);
-
-    if (rememberedUser().isEmpty()) {
-        rememberedUser() = currentUser;
-    }
-
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
-    // The dialog may outlive a nested event loop's parent; a guarded pointer tells.
-    QPointer<KPasswordDialog> dialog = new KPasswordDialog(QApplication::activeWindow(), KPasswordDialog::ShowUsernameLine);
-    dialog->setWindowTitle(i18n("CUPS Authentication"));
-    dialog->setPrompt(QString::fromLocal8Bit(prompt));
-    dialog->setUsername(rememberedUser());
-    if (givenPasswords() > 0) {
-        dialog->showErrorMessage(i18n("The server did not accept the user name or password. Changing the configuration needs a user of the scheduler's "
-                                      "administrative group (SystemGroup in cups-files.conf, usually root or the members of lpadmin)."),
-                                 KPasswordDialog::PasswordError);
-    }
-    const bool accepted = dialog->exec() == QDialog::Accepted && dialog;
-    if (accepted) {
-        const QString user = dialog->username();
-        if (user != currentUser) {
-            cupsSetUser(user.toLocal8Bit().constData());
-        }
-        rememberedUser() = user;
-        rememberedPassword() = dialog->password().toLocal8Bit();
-        ++givenPasswords();
-    }
-    delete dialog;
-    QApplication::restoreOverrideCursor();
-    qCDebug(KCM_CUPS) << "end of authentication";
-    return accepted ? rememberedPassword().constData() : nullptr;
 }

@@ -5,24 +5,12 @@
 
 #include <QString>
 
-typedef struct _http_s http_t;
-
 class QDialog;
 class QDialogButtonBox;
 class QLayout;
 class QObject;
 class QValidator;
 class QWidget;
-
-/** Starts a new request's password prompts: the first one shows no "not accepted" note. */
-void startPasswordRound();
-
-/**
- * libcups' password callback (cupsSetPasswordCB2): asks for a user name and password in a
- * modal dialog. Returns the password, or null when the user cancels. The returned bytes
- * stay valid until the next prompt.
- */
-const char *cupsPasswordCallback(const char *prompt, http_t *http, const char *method, const char *resource, void *userData);
 
 /**
  * A validator for fields that take a single word of cupsd.conf: no white space, which would

@@ -12,6 +12,7 @@
 #include "listendialog.h"
 #include "locationdialog.h"
 #include "pagelayout.h"
+#include "passwordprompt.h"
 #include "policydialog.h"
 #include "removalquestions.h"
 #include "servertransfer.h"
@@ -100,7 +101,7 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     , ui(new Ui::CupsConfigurationModule)
 {
     ui->setupUi(this);
-    ServerTransfer::setPasswordPrompt(cupsPasswordCallback, startPasswordRound);
+    ServerTransfer::setPasswordPrompt(askPassword);
     populateFixedItems();
     CommonSwitches::Hooks hooks;
     hooks.read = [this] {

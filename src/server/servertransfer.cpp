@@ -21,8 +21,45 @@ const char *noPassword(const char *, http_t *, const char *, const char *, void 
     return nullptr;
 }
 
-ServerTransfer::PasswordPrompt s_prompt = noPassword;
-void (*s_startRound)() = nullptr;
+ServerTransfer::PasswordPrompt s_prompt = nullptr;
+
+// What the prompt was last given, for the whole process: the next prompt offers the same user.
+QString &rememberedUser()
+{
+    static QString user;
+    return user;
+}
+
+QByteArray &rememberedPassword()
+{
+    static QByteArray password;
+    return password;
+}
+
+// Passwords given during the current transfer; another prompt means the server refused them.
+int s_givenPasswords = 0;
+
+// libcups' password callback: asks the page's prompt and keeps the answer until the next one.
+const char *askPrompt(const char *prompt, http_t *http, const char *method, const char *resource, void *)
+{
+    qCDebug(KCM_CUPS) << "password asked for" << method << resource << "status" << int(httpGetStatus(http));
+    if (!s_prompt) {
+        return nullptr;
+    }
+    const QString currentUser = QString::fromLocal8Bit(cupsUser());
+    QString user = rememberedUser().isEmpty() ? currentUser : rememberedUser();
+    QString password;
+    if (!s_prompt(QString::fromLocal8Bit(prompt), s_givenPasswords > 0, user, password)) {
+        return nullptr;
+    }
+    if (user != currentUser) {
+        cupsSetUser(user.toLocal8Bit().constData());
+    }
+    rememberedUser() = user;
+    rememberedPassword() = password.toLocal8Bit();
+    ++s_givenPasswords;
+    return rememberedPassword().constData();
+}
 
 const char s_resource[] = "/admin/conf/cupsd.conf";
 // libcups' connect timeout for the page's connections.
@@ -50,16 +87,13 @@ ServerTransfer::ServerTransfer()
     , m_port(ippPort())
     , m_encryption(cupsEncryption())
 {
-    cupsSetPasswordCB2(s_prompt, nullptr);
-    if (s_startRound) {
-        s_startRound();
-    }
+    cupsSetPasswordCB2(askPrompt, nullptr);
+    s_givenPasswords = 0;
 }
 
-void ServerTransfer::setPasswordPrompt(PasswordPrompt prompt, void (*startRound)())
+void ServerTransfer::setPasswordPrompt(PasswordPrompt prompt)
 {
-    s_prompt = prompt ? prompt : noPassword;
-    s_startRound = startRound;
+    s_prompt = prompt;
 }
 
 ServerTransfer::~ServerTransfer()
@@ -479,7 +513,7 @@ ServerTransfer::Queues ServerTransfer::queues()
     startRequest();
     ipp_t *response = cupsDoRequest(m_http, request, "/");
     endRequest();
-    cupsSetPasswordCB2(s_prompt, nullptr);
+    cupsSetPasswordCB2(askPrompt, nullptr);
     if (!response) {
         m_abandoned = true;
         return queues;

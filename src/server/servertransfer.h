@@ -38,13 +38,14 @@ public:
         bool refused = false;
     };
 
-    /** libcups' password callback type (cupsSetPasswordCB2). */
-    using PasswordPrompt = const char *(*)(const char *prompt, http_t *http, const char *method, const char *resource, void *userData);
     /**
-     * The prompt every later transfer installs, and what starts a new request's round of
-     * prompts. Until the page sets one, no password is ever given.
+     * The password prompt: `user` comes in as the name to offer (the last one given, or
+     * libcups' user) and goes out as the name given; `refused` says that the server did not
+     * accept the last answer of this request. Returns false when the administrator cancels.
      */
-    static void setPasswordPrompt(PasswordPrompt prompt, void (*startRound)());
+    using PasswordPrompt = bool (*)(const QString &prompt, bool refused, QString &user, QString &password);
+    /** The prompt every later transfer uses. Until the page sets one, no password is ever given. */
+    static void setPasswordPrompt(PasswordPrompt prompt);
 
     ServerTransfer();
     ~ServerTransfer();

@@ -5,6 +5,7 @@
 #include "cups_configuration_module.h"
 #include "locationdialog.h"
 #include "pagemessages.h"
+#include "queuequery.h"
 #include "responder.h"
 #include "settingswindow.h"
 #include "testscheduler.h"
@@ -177,6 +178,10 @@ void ServerAccessTest::queuesAsLocationPaths()
     CupsConfigurationModule page;
     page.access();
     QCOMPARE(messageCount(page), 0);
+    // The queues come after the load, without holding it.
+    auto query = page.findChild<QueueQuery *>();
+    QVERIFY(query && query->isRunning());
+    QTRY_VERIFY(!query->isRunning());
     QStringList offered;
     whenShown<LocationDialog>([&offered](LocationDialog *dialog) {
         auto path = dialog->findChild<QComboBox *>();

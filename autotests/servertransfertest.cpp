@@ -8,10 +8,12 @@
 #include "addeditdeltreewidget.h"
 #include "cups_configuration_module.h"
 #include "pagemessages.h"
+#include "queuequery.h"
 #include "responder.h"
 #include "testscheduler.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -65,6 +67,12 @@ private Q_SLOTS:
     void storeStatus();
     void retryClearsOldMessages();
     void nulByteLosesNothing();
+    void unreadableAnswers_data();
+    void unreadableAnswers();
+    void growingBody();
+    void silentQueueQuery();
+    void queueNames_data();
+    void queueNames();
 };
 
 void ServerTransferTest::init()
@@ -244,3 +252,102 @@ void ServerTransferTest::nulByteLosesNothing()
 QTEST_MAIN(ServerTransferTest)
 
 #include "servertransfertest.moc"
+
+void ServerTransferTest::unreadableAnswers_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QString>("error");
+    // Three gigabytes announced: refused at once, nothing allocated for them.
+    QTest::newRow("too large") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 3000000000\r\n\r\n# a very large file\n")
+                               << QStringLiteral("CUPS error: The file on the server %1 is too large: %2, more than the %3 this page reads.")
+                                      .arg(QStringLiteral("%1"), QLocale().formattedDataSize(3000000000LL), QLocale().formattedDataSize(16 * 1024 * 1024));
+    QTest::newRow("compressed") << QByteArray("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 10\r\n\r\n0123456789")
+                                << QStringLiteral("CUPS error: The answer of the server %1 could not be read: the server compressed the file (gzip).");
+    QTest::newRow("no length") << QByteArray("HTTP/1.1 200 OK\r\n\r\n0123456789")
+                               << QStringLiteral("CUPS error: The answer of the server %1 could not be read: it does not say how long the file is.");
+}
+
+void ServerTransferTest::unreadableAnswers()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QString, error);
+    Responder odd([&head](QTcpSocket &socket, const QByteArray &, const std::function<bool()> &) {
+        socket.write(head);
+    });
+    cupsSetServer(odd.address().constData());
+    QElapsedTimer timer;
+    timer.start();
+    ServerTransfer transfer;
+    const ServerTransfer::Result result = transfer.fetch();
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, error.arg(QString::fromLatin1(odd.address())));
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void ServerTransferTest::growingBody()
+{
+    // A chunked body that never ends stops at the size limit, not at the deadline.
+    Responder endless([](QTcpSocket &socket, const QByteArray &, const std::function<bool()> &stopped) {
+        socket.write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+        const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, '#') + "\r\n";
+        while (!stopped() && socket.state() == QAbstractSocket::ConnectedState) {
+            socket.write(chunk);
+            socket.waitForBytesWritten(100);
+        }
+    });
+    cupsSetServer(endless.address().constData());
+    ServerTransfer transfer;
+    const ServerTransfer::Result result = transfer.fetch();
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(QStringLiteral("is too large")), qPrintable(result.error));
+    QVERIFY(result.data.isEmpty());
+}
+
+void ServerTransferTest::silentQueueQuery()
+{
+    // The file comes at once; the queue query gets no answer at all.
+    const QByteArray file = Responder::fileAnswer(serverText());
+    Responder silent(Responder::replies(QByteArray(), file));
+    cupsSetServer(silent.address().constData());
+    CupsConfigurationModule page;
+    QElapsedTimer timer;
+    timer.start();
+    page.access();
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(page.isLoaded());
+    auto query = page.findChild<QueueQuery *>();
+    QVERIFY(query->isRunning());
+    // The form answers meanwhile, and the query ends by its own deadline.
+    QTRY_VERIFY_WITH_TIMEOUT(!query->isRunning(), 3000);
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(query->printers().isEmpty());
+    QVERIFY2(silent.request().contains("POST / "), silent.request().constData());
+}
+
+void ServerTransferTest::queueNames_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain") << QByteArray("office-2_A") << true;
+    QTest::newRow("UTF-8") << QByteArray("Drucker-Büro") << true;
+    QTest::newRow("127 bytes") << QByteArray(127, 'p') << true;
+    QTest::newRow("128 bytes") << QByteArray(128, 'p') << false;
+    QTest::newRow("1000 bytes") << QByteArray(1000, 'p') << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("space") << QByteArray("my printer") << false;
+    QTest::newRow("newline") << QByteArray("new\nline Allow all>") << false;
+    QTest::newRow("tab") << QByteArray("a\tb") << false;
+    QTest::newRow("DEL") << QByteArray("a\x7f") << false;
+    for (const char *bad : {"a/b", "a\\b", "a?b", "a#b", "a'b", "a\"b"}) {
+        QTest::newRow(bad) << QByteArray(bad) << false;
+    }
+    // The scheduler takes these, but in a <Location> line they would end the tag early.
+    QTest::newRow("angle brackets") << QByteArray("a<b>") << false;
+}
+
+void ServerTransferTest::queueNames()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, valid);
+    QCOMPARE(ServerTransfer::isValidQueueName(name), valid);
+}

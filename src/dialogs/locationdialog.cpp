@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 
 LocationDialog::LocationDialog(QWidget *parent)
     : QDialog(parent)
@@ -89,8 +90,14 @@ void LocationDialog::accept()
 
 void LocationDialog::setQueues(const QStringList &printers, const QStringList &classes)
 {
-    const auto offer = [this](const QString &path, const QString &text) {
-        if (m_path->findData(path, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+    // Thousands of queues are offered in linear time: a set tells what is there already.
+    QSet<QString> offered;
+    for (int i = 0; i < m_path->count(); ++i) {
+        offered.insert(m_path->itemData(i).toString());
+    }
+    const auto offer = [this, &offered](const QString &path, const QString &text) {
+        if (!offered.contains(path)) {
+            offered.insert(path);
             m_path->addItem(text, path);
         }
     };

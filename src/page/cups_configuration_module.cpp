@@ -14,6 +14,7 @@
 #include "pagelayout.h"
 #include "passwordprompt.h"
 #include "policydialog.h"
+#include "queuequery.h"
 #include "removalquestions.h"
 #include "servertransfer.h"
 #include "storesequence.h"
@@ -102,6 +103,7 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
 {
     ui->setupUi(this);
     ServerTransfer::setPasswordPrompt(askPassword);
+    m_queueQuery = new QueueQuery(this);
     populateFixedItems();
     CommonSwitches::Hooks hooks;
     hooks.read = [this] {
@@ -862,10 +864,8 @@ void CupsConfigurationModule::access()
     m_loaded = true;
     findChild<QPushButton *>(QStringLiteral("pbShowChanges"))->setEnabled(true);
     findChild<QPushButton *>(QStringLiteral("pbRestore"))->setEnabled(true);
-    // The location dialog offers the server's queues as paths.
-    const ServerTransfer::Queues queues = transfer.queues();
-    m_printers = queues.printers;
-    m_classes = queues.classes;
+    // The location dialog offers the server's queues as paths once they have come.
+    m_queueQuery->start(ServerTransfer::currentTarget());
     showState();
 }
 
@@ -993,7 +993,7 @@ bool hasRow(const QTreeWidget *list, const QString &text, const QTreeWidgetItem 
 
 void CupsConfigurationModule::prepareLocationDialog(LocationDialog &dialog, const QTreeWidgetItem *edited) const
 {
-    dialog.setQueues(m_printers, m_classes);
+    dialog.setQueues(m_queueQuery->printers(), m_queueQuery->classes());
     QStringList taken;
     for (int i = 0; i < ui->twLocation->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *row = ui->twLocation->topLevelItem(i);

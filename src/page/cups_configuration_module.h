@@ -17,6 +17,7 @@
 
 class CommonSwitches;
 class LocationDialog;
+class QueueQuery;
 class QAbstractButton;
 class QComboBox;
 class QLabel;
@@ -127,8 +128,8 @@ private:
     // SSLOptions words that no item of the list carries; the scheduler knows more than the list.
     QStringList m_otherSslWords;
     // The server's printers and classes as of the last load.
-    QStringList m_printers;
-    QStringList m_classes;
+    // The server's printers and classes, asked for after each load.
+    QueueQuery *m_queueQuery = nullptr;
     CommonSwitches *m_switches = nullptr;
     QLabel *m_stateLabel = nullptr;
 };

@@ -8,9 +8,12 @@
 #include <KLocalizedString>
 
 #include <QLocalSocket>
+#include <QLocale>
 #include <QTcpSocket>
 
 #include <cups/cups.h>
+
+#include <cstring>
 
 #include <sys/socket.h>
 
@@ -62,8 +65,6 @@ const char *askPrompt(const char *prompt, http_t *http, const char *method, cons
 }
 
 const char s_resource[] = "/admin/conf/cupsd.conf";
-// libcups' connect timeout for the page's connections.
-constexpr int s_connectTimeout = 3000;
 // Password prompts and TLS upgrades restart a request; a server that keeps asking is refused.
 constexpr int s_maxAttempts = 8;
 
@@ -71,6 +72,27 @@ bool isChunked(http_t *http)
 {
     return QByteArray(httpGetField(http, HTTP_FIELD_TRANSFER_ENCODING)).trimmed().compare("chunked", Qt::CaseInsensitive) == 0;
 }
+
+// Reads an IPP answer for ippReadIO() and refuses to read past the size limit.
+struct ReadCounter {
+    http_t *http;
+    qint64 bytes;
+    static ssize_t read(void *data, ipp_uchar_t *buffer, size_t length)
+    {
+        auto counter = static_cast<ReadCounter *>(data);
+        if (counter->bytes + qint64(length) > ServerTransfer::s_sizeLimit) {
+            length = size_t(ServerTransfer::s_sizeLimit - counter->bytes);
+            if (length == 0) {
+                return -1;
+            }
+        }
+        const ssize_t got = httpRead2(counter->http, reinterpret_cast<char *>(buffer), length);
+        if (got > 0) {
+            counter->bytes += got;
+        }
+        return got;
+    }
+};
 
 // The announced body length, or -1 when the answer has none (or one that is not a number).
 qint64 announcedLength(http_t *http)
@@ -83,12 +105,25 @@ qint64 announcedLength(http_t *http)
 }
 
 ServerTransfer::ServerTransfer()
-    : m_host(cupsServer())
-    , m_port(ippPort())
-    , m_encryption(cupsEncryption())
+    : ServerTransfer(currentTarget())
 {
+    m_prompts = true;
     cupsSetPasswordCB2(askPrompt, nullptr);
     s_givenPasswords = 0;
+}
+
+ServerTransfer::ServerTransfer(const Target &target)
+    : m_host(target.host)
+    , m_port(target.port)
+    , m_encryption(target.encryption)
+    , m_prompts(false)
+{
+    cupsSetPasswordCB2(noPassword, nullptr);
+}
+
+ServerTransfer::Target ServerTransfer::currentTarget()
+{
+    return Target{QByteArray(cupsServer()), ippPort(), int(cupsEncryption())};
 }
 
 void ServerTransfer::setPasswordPrompt(PasswordPrompt prompt)
@@ -142,6 +177,21 @@ void ServerTransfer::setSilenceLimit(int msec)
     m_silenceLimit = msec;
 }
 
+void ServerTransfer::setConnectTimeout(int msec)
+{
+    m_connectTimeout = msec;
+}
+
+void ServerTransfer::cancel()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_watchdogMutex);
+        m_cancelled = true;
+        m_cancelConnect = 1;
+    }
+    m_watchdogWake.notify_all();
+}
+
 QString ServerTransfer::failure(const QString &what) const
 {
     return i18n("CUPS error: %1", what);
@@ -158,9 +208,12 @@ void ServerTransfer::startRequest()
     const auto deadline = std::chrono::milliseconds(m_deadline);
     m_watchdog = std::thread([this, fd, deadline]() {
         std::unique_lock<std::mutex> lock(m_watchdogMutex);
-        if (!m_watchdogWake.wait_for(lock, deadline, [this]() {
-                return m_requestEnded;
-            })) {
+        if (!m_watchdogWake.wait_for(lock,
+                                     deadline,
+                                     [this]() {
+                                         return m_requestEnded || m_cancelled;
+                                     })
+            || m_cancelled) {
             m_gaveUp = true;
             ::shutdown(fd, SHUT_RDWR);
         }
@@ -211,7 +264,7 @@ bool ServerTransfer::connect(Result &result)
     if (m_http) {
         return true;
     }
-    m_http = httpConnect2(m_host.constData(), m_port, nullptr, AF_UNSPEC, http_encryption_t(m_encryption), 1, s_connectTimeout, nullptr);
+    m_http = httpConnect2(m_host.constData(), m_port, nullptr, AF_UNSPEC, http_encryption_t(m_encryption), 1, m_connectTimeout, &m_cancelConnect);
     if (!m_http) {
         result.error = connectionFailure();
         return false;
@@ -229,7 +282,7 @@ bool ServerTransfer::reconnectIfClosed(Result &result)
     }
     m_abandoned = false;
     httpClearFields(m_http);
-    if (httpReconnect2(m_http, s_connectTimeout, nullptr) != 0) {
+    if (httpReconnect2(m_http, m_connectTimeout, &m_cancelConnect) != 0) {
         result.error = connectionFailure();
         return false;
     }
@@ -244,14 +297,14 @@ QString ServerTransfer::connectionFailure() const
     if (host.startsWith(QLatin1Char('/'))) {
         QLocalSocket probe;
         probe.connectToServer(host);
-        if (probe.waitForConnected(s_connectTimeout)) {
+        if (probe.waitForConnected(m_connectTimeout)) {
             return failure(i18n("The server %1 could not be reached: %2", server, QString::fromLocal8Bit(cupsLastErrorString())));
         }
         return failure(i18n("Nothing answers at %1 (%2). Check that the CUPS scheduler is running.", server, probe.errorString()));
     }
     QTcpSocket probe;
     probe.connectToHost(host, quint16(m_port));
-    if (probe.waitForConnected(s_connectTimeout)) {
+    if (probe.waitForConnected(m_connectTimeout)) {
         return failure(i18n("The server %1 could not be reached: %2", server, QString::fromLocal8Bit(cupsLastErrorString())));
     }
     switch (probe.error()) {
@@ -306,7 +359,7 @@ ServerTransfer::Next ServerTransfer::afterAnswer(int &status, const char *method
     } else {
         return Next::Done;
     }
-    if (httpReconnect2(m_http, s_connectTimeout, nullptr) != 0) {
+    if (httpReconnect2(m_http, m_connectTimeout, &m_cancelConnect) != 0) {
         result.error = connectionFailure();
         return Next::Failed;
     }
@@ -333,11 +386,11 @@ ServerTransfer::Next ServerTransfer::sendHead(bool put, Result &result)
     }
     httpSetField(m_http, HTTP_FIELD_AUTHORIZATION, httpGetAuthString(m_http));
     startRequest();
-    if ((put ? httpPut(m_http, s_resource) : httpGet(m_http, s_resource)) == 0) {
+    if ((put ? httpPut(m_http, s_resource) : httpGet(m_http, m_resource.constData())) == 0) {
         return Next::Done;
     }
     // The connection was gone (a keep-alive the server had closed): once more on a new one.
-    if (httpReconnect2(m_http, s_connectTimeout, nullptr) != 0) {
+    if (httpReconnect2(m_http, m_connectTimeout, &m_cancelConnect) != 0) {
         result.error = connectionFailure();
         return Next::Failed;
     }
@@ -346,6 +399,17 @@ ServerTransfer::Next ServerTransfer::sendHead(bool put, Result &result)
 
 ServerTransfer::Result ServerTransfer::fetch()
 {
+    return fetchResource(s_resource);
+}
+
+ServerTransfer::Result ServerTransfer::fetchErrorLog()
+{
+    return fetchResource("/admin/log/error_log");
+}
+
+ServerTransfer::Result ServerTransfer::fetchResource(const QByteArray &resource)
+{
+    m_resource = resource;
     Result result;
     const RequestScope scope(this);
     m_gaveUp = false;
@@ -384,20 +448,41 @@ ServerTransfer::Result ServerTransfer::fetch()
     const QString encoding = QString::fromLatin1(httpGetField(m_http, HTTP_FIELD_CONTENT_ENCODING)).trimmed();
     const bool chunked = isChunked(m_http);
     const qint64 expected = chunked ? -1 : announcedLength(m_http);
-    if ((!encoding.isEmpty() && encoding.compare(QLatin1String("identity"), Qt::CaseInsensitive) != 0) || (!chunked && expected < 0)) {
+    if (!encoding.isEmpty() && encoding.compare(QLatin1String("identity"), Qt::CaseInsensitive) != 0) {
+        // Asked for as sent; a compressed body cannot be checked against its length.
+        result.error = failure(i18n("The answer of the server %1 could not be read: the server compressed the file (%2).", serverName(), encoding));
+        abandon();
+        return result;
+    }
+    if (!chunked && expected < 0) {
         // Without a length there is no telling a whole file from a cut one.
         result.error = failure(i18n("The answer of the server %1 could not be read: it does not say how long the file is.", serverName()));
         abandon();
         return result;
     }
+    const auto tooLarge = [this, &result](qint64 size) {
+        const QLocale locale;
+        result.error = failure(i18n("The file on the server %1 is too large: %2, more than the %3 this page reads.",
+                                    serverName(),
+                                    locale.formattedDataSize(size),
+                                    locale.formattedDataSize(s_sizeLimit)));
+        abandon();
+        return result;
+    };
+    if (expected > s_sizeLimit) {
+        return tooLarge(expected);
+    }
 
     QByteArray data;
     if (expected > 0) {
-        data.reserve(int(qMin<qint64>(expected, 64 * 1024 * 1024)));
+        data.reserve(int(expected));
     }
     char buffer[32768];
     ssize_t bytes;
     while ((bytes = httpRead2(m_http, buffer, sizeof buffer)) > 0) {
+        if (data.size() + bytes > s_sizeLimit) {
+            return tooLarge(data.size() + bytes);
+        }
         data.append(buffer, int(bytes));
         progress();
     }
@@ -467,7 +552,7 @@ ServerTransfer::Result ServerTransfer::store(const QByteArray &data)
         if (status == HTTP_STATUS_ERROR && !retried && !m_gaveUp) {
             // A kept-alive connection the server has closed meanwhile; once more on a new one.
             retried = true;
-            if (httpReconnect2(m_http, s_connectTimeout, nullptr) != 0) {
+            if (httpReconnect2(m_http, m_connectTimeout, &m_cancelConnect) != 0) {
                 result.error = connectionFailure();
                 return result;
             }
@@ -496,6 +581,22 @@ ServerTransfer::Result ServerTransfer::store(const QByteArray &data)
     return result;
 }
 
+bool ServerTransfer::isValidQueueName(const QByteArray &name)
+{
+    // The scheduler's rule for printer and class names, and no "<" or ">", which would end
+    // a <Location> line early.
+    if (name.isEmpty() || name.size() > 127) {
+        return false;
+    }
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= ' ' || byte == 0x7f || std::strchr("/\\?#'\"<>", c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 ServerTransfer::Queues ServerTransfer::queues()
 {
     Queues queues;
@@ -511,11 +612,30 @@ ServerTransfer::Queues ServerTransfer::queues()
     static const char *const attributes[] = {"printer-name", "printer-type"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, attributes);
     startRequest();
-    ipp_t *response = cupsDoRequest(m_http, request, "/");
+    ipp_t *response = nullptr;
+    // Sent with its length, so that no chunked end is owed before the answer.
+    const http_status_t sent = cupsSendRequest(m_http, request, "/", ippLength(request));
+    if (sent == HTTP_STATUS_CONTINUE || sent == HTTP_STATUS_OK) {
+        http_status_t status;
+        while ((status = httpUpdate(m_http)) == HTTP_STATUS_CONTINUE) { }
+        const qint64 length = announcedLength(m_http);
+        if (status == HTTP_STATUS_OK && length <= s_sizeLimit && (length >= 0 || isChunked(m_http))) {
+            // Read through a counter, so that an endless answer ends at the size limit.
+            response = ippNew();
+            ReadCounter counter{m_http, 0};
+            ipp_state_t state;
+            while ((state = ippReadIO(&counter, ReadCounter::read, 1, nullptr, response)) != IPP_STATE_DATA && state != IPP_STATE_ERROR) { }
+            if (state != IPP_STATE_DATA) {
+                ippDelete(response);
+                response = nullptr;
+            }
+        }
+    }
+    ippDelete(request);
     endRequest();
-    cupsSetPasswordCB2(askPrompt, nullptr);
+    cupsSetPasswordCB2(m_prompts ? askPrompt : noPassword, nullptr);
     if (!response) {
-        m_abandoned = true;
+        abandon();
         return queues;
     }
     queues.ok = ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE || ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND;
@@ -535,7 +655,9 @@ ServerTransfer::Queues ServerTransfer::queues()
         }
         const QByteArray attributeName(ippGetName(attribute));
         if (attributeName == "printer-name" && ippGetValueTag(attribute) == IPP_TAG_NAME) {
-            name = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+            // A name the scheduler would not take for a queue never becomes a path.
+            const QByteArray bytes(ippGetString(attribute, 0, nullptr));
+            name = isValidQueueName(bytes) ? QString::fromUtf8(bytes) : QString();
         } else if (attributeName == "printer-type" && ippGetValueTag(attribute) == IPP_TAG_ENUM) {
             type = ippGetInteger(attribute, 0);
         }

@@ -47,13 +47,30 @@ public:
     /** The prompt every later transfer uses. Until the page sets one, no password is ever given. */
     static void setPasswordPrompt(PasswordPrompt prompt);
 
+    /** Where a transfer goes: what libcups' client settings name, taken on the GUI thread. */
+    struct Target {
+        QByteArray host;
+        int port = 0;
+        int encryption = 0;
+    };
+    static Target currentTarget();
+
     ServerTransfer();
+    /**
+     * A transfer to `target` that never asks for a password, for use on any thread: libcups
+     * keeps its client settings per thread, so a worker names the server explicitly.
+     */
+    explicit ServerTransfer(const Target &target);
     ~ServerTransfer();
     ServerTransfer(const ServerTransfer &) = delete;
     ServerTransfer &operator=(const ServerTransfer &) = delete;
 
     /** GET /admin/conf/cupsd.conf. */
     Result fetch();
+    /** GET /admin/log/error_log, the scheduler's error log when it keeps one in a file. */
+    Result fetchErrorLog();
+    /** The largest answer a fetch takes (16 MiB); nothing is allocated for more. */
+    static constexpr qint64 s_sizeLimit = 16 * 1024 * 1024;
     /** PUT /admin/conf/cupsd.conf; succeeds only when the server answers 201 Created. */
     Result store(const QByteArray &data);
 
@@ -63,10 +80,15 @@ public:
         QStringList classes;
     };
     /**
-     * The server's printers and classes (CUPS-Get-Printers), sorted by name; ok is false
-     * when the server did not tell. Never asks for a password.
+     * The server's printers and classes (CUPS-Get-Printers) with valid names, sorted by
+     * name; ok is false when the server did not tell. Never asks for a password.
      */
     Queues queues();
+    /**
+     * Whether the scheduler takes `name` for a printer or class: printable characters except
+     * space, "/", "\\", "?", "#", "'", '"', "<" and ">", at most 127 bytes.
+     */
+    static bool isValidQueueName(const QByteArray &name);
 
     /** The server as the messages name it: host and port, or the local socket's path. */
     QString serverName() const;
@@ -79,6 +101,13 @@ public:
     void setDeadline(int msec);
     /** The longest the server may stay silent in one request (10 s). */
     void setSilenceLimit(int msec);
+    /** The longest connecting may take (3 s). */
+    void setConnectTimeout(int msec);
+    /**
+     * Ends the current or next request at once, from any thread: connecting stops and the
+     * connection is shut down. The request then fails as one that timed out.
+     */
+    void cancel();
 
 private:
     // Ends the last request's deadline however fetch() or store() return.
@@ -103,6 +132,7 @@ private:
         Done, // the status is the answer (for sendHead: the head was sent)
         Failed, // no new connection; the result says why
     };
+    Result fetchResource(const QByteArray &resource);
     /** Starts one attempt of a GET or PUT: Done once the request head is sent. */
     Next sendHead(bool put, Result &result);
     Next afterAnswer(int &status, const char *method, Result &result);
@@ -118,10 +148,17 @@ private:
     static int onTimeout(http_t *http, void *data);
 
     http_t *m_http = nullptr;
+    // What a GET asks for.
+    QByteArray m_resource;
     QByteArray m_host;
     int m_port = 0;
     int m_encryption = 0;
     int m_deadline = 30000;
+    int m_connectTimeout = 3000;
+    bool m_prompts = true;
+    // Read by httpConnect2 while it waits; set by cancel().
+    int m_cancelConnect = 0;
+    bool m_cancelled = false;
     int m_silenceLimit = 10000;
     QElapsedTimer m_requestTimer;
     QElapsedTimer m_silenceTimer;

@@ -1,0 +1,51 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include "servertransfer.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <thread>
+
+/**
+ * Asks a server for its printers and classes on a thread of its own, so that a server that
+ * is slow to answer never holds the window. finished() comes on the object's thread; until
+ * then, and when the server did not answer in time, the lists are empty.
+ */
+class QueueQuery : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QueueQuery(QObject *parent = nullptr);
+    /** Ends a query still running at once and waits for its thread. */
+    ~QueueQuery() override;
+
+    /** Starts a query of `target`, ending one still running; the lists empty until it answers. */
+    void start(const ServerTransfer::Target &target);
+    bool isRunning() const;
+
+    QStringList printers() const;
+    QStringList classes() const;
+
+    /** The longest one query may take, connecting included (2 s). */
+    void setDeadline(int msec);
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    struct Shared;
+    void stop();
+
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_thread;
+    bool m_running = false;
+    int m_deadline = 2000;
+    QStringList m_printers;
+    QStringList m_classes;
+};

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void silentQueueQuery();
     void queueNames_data();
     void queueNames();
+    void serverNames_data();
+    void serverNames();
 };
 
 void ServerTransferTest::init()
@@ -350,4 +352,22 @@ void ServerTransferTest::queueNames()
     QFETCH(QByteArray, name);
     QFETCH(bool, valid);
     QCOMPARE(ServerTransfer::isValidQueueName(name), valid);
+}
+
+void ServerTransferTest::serverNames_data()
+{
+    QTest::addColumn<QByteArray>("server");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("host") << QByteArray("print.example.org:8631") << QStringLiteral("print.example.org:8631");
+    QTest::newRow("IPv6 in brackets") << QByteArray("[::1]:8631") << QStringLiteral("[::1]:8631");
+    QTest::newRow("socket") << QByteArray("/run/cups/cups.sock") << QStringLiteral("/run/cups/cups.sock");
+}
+
+void ServerTransferTest::serverNames()
+{
+    QFETCH(QByteArray, server);
+    QFETCH(QString, shown);
+    cupsSetServer(server.constData());
+    QCOMPARE(ServerTransfer::currentServerName(), shown);
+    QCOMPARE(ServerTransfer().serverName(), shown);
 }

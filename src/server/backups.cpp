@@ -7,50 +7,200 @@
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 const QString s_prefix = QStringLiteral("cupsd.conf.");
-const QString s_timeFormat = QStringLiteral("yyyyMMdd-HHmmss-zzz");
+// Names before the sequence numbers: local time, ordered by it.
+const QString s_oldTimeFormat = QStringLiteral("yyyyMMdd-HHmmss-zzz");
+// Now: UTC time for the reader, then a sequence number that orders them whatever the clock
+// did meanwhile ("cupsd.conf.20261213T101500.123Z-000042").
+const QString s_timeFormat = QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'");
+const QRegularExpression s_newName(QStringLiteral("^cupsd\\.conf\\.(\\d{8}T\\d{6}\\.\\d{3}Z)-(\\d{6,})$"));
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Creates the folder and the ones it is in with owner-only access; the folders that exist
+// already are left as they are, except this program's own, which are made owner-only.
+bool makeFolder(const QString &path, const QString &ownBase, QString *error)
+{
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current;
+    for (const QString &part : parts) {
+        current += QLatin1Char('/') + part;
+        const QByteArray native = QFile::encodeName(current);
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+            *error = i18n("The folder %1 could not be created: %2.", current, systemError(errno));
+            return false;
+        }
+        if ((current == ownBase || current.startsWith(ownBase + QLatin1Char('/'))) && ::chmod(native.constData(), 0700) != 0) {
+            *error = i18n("The folder %1 could not be made private: %2.", current, systemError(errno));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes every byte or says why not; the data is on disk when it returns true.
+bool writeAll(int fd, const QByteArray &bytes, int *error)
+{
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            *error = errno;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    if (::fsync(fd) != 0) {
+        *error = errno;
+        return false;
+    }
+    return true;
+}
+
+// The order of backups: new names by their sequence, after every old name by its time.
+struct Key {
+    bool isNew;
+    qint64 sequence;
+    QDateTime time;
+    bool operator<(const Key &other) const
+    {
+        if (isNew != other.isNew) {
+            return !isNew;
+        }
+        return isNew ? sequence < other.sequence : time < other.time;
+    }
+};
+
+struct Found {
+    Backups::Entry entry;
+    Key key;
+};
+
+QList<Found> findAll(const QString &server)
+{
+    QList<Found> found;
+    const QDir dir(Backups::folder(server));
+    const QStringList names = dir.entryList({s_prefix + QLatin1Char('*')}, QDir::Files);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = s_newName.match(name);
+        Key key{false, 0, QDateTime()};
+        if (match.hasMatch()) {
+            QDateTime time = QDateTime::fromString(match.captured(1), s_timeFormat);
+            time.setTimeSpec(Qt::UTC);
+            key = Key{true, match.captured(2).toLongLong(), time};
+        } else {
+            key.time = QDateTime::fromString(name.mid(s_prefix.size()), s_oldTimeFormat);
+        }
+        if (!key.time.isValid()) {
+            continue;
+        }
+        const QString path = dir.filePath(name);
+        found.append({{path, key.time.toLocalTime(), QFileInfo(path).size()}, key});
+    }
+    // Newest first.
+    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
+        return b.key < a.key;
+    });
+    return found;
+}
 }
 
 namespace Backups
 {
 QString folder(const QString &server)
 {
-    // Host and port (or a socket path) as a folder name: anything unusual becomes "_".
+    // A readable and safe folder name: "[::1]:631" becomes "ipv6-1_631", a socket path
+    // "socket-run-cups-cups.sock"; anything else unusual becomes "_".
     QString name = server;
+    if (name.startsWith(QLatin1Char('/'))) {
+        name = QStringLiteral("socket") + name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    } else if (name.startsWith(QLatin1Char('['))) {
+        const int end = name.indexOf(QLatin1Char(']'));
+        QString address = name.mid(1, end - 1);
+        address.replace(QRegularExpression(QStringLiteral("::+")), QStringLiteral("-")).replace(QLatin1Char(':'), QLatin1Char('-'));
+        address.remove(QRegularExpression(QStringLiteral("^-|-$")));
+        name = QStringLiteral("ipv6-") + address + name.mid(end + 1);
+    }
+    name.replace(QLatin1Char(':'), QLatin1Char('_'));
     static const QRegularExpression unusual(QStringLiteral("[^A-Za-z0-9._-]"));
     name.replace(unusual, QStringLiteral("_"));
+    if (name.startsWith(QLatin1Char('.'))) {
+        name.replace(0, 1, QLatin1Char('_'));
+    }
     // The same folder whatever program hosts the page.
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir(base).filePath(QStringLiteral("zarvo-cups-settings/backups/") + name);
+    return QDir(baseFolder()).filePath(QStringLiteral("backups/") + name);
+}
+
+QString baseFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(data).filePath(QStringLiteral("zarvo-cups-settings"));
 }
 
 QString save(const QString &server, const QByteArray &bytes, QString *error)
 {
     const QString dir = folder(server);
-    if (!QDir().mkpath(dir)) {
-        *error = i18n("The folder %1 could not be created.", dir);
+    if (!makeFolder(dir, baseFolder(), error)) {
         return QString();
     }
-    QDateTime now = QDateTime::currentDateTime();
-    QString path = QDir(dir).filePath(s_prefix + now.toString(s_timeFormat));
-    // Two stores within a millisecond keep both copies.
-    while (QFile::exists(path)) {
-        now = now.addMSecs(1);
-        path = QDir(dir).filePath(s_prefix + now.toString(s_timeFormat));
+    const QList<Found> before = findAll(server);
+    qint64 sequence = 1;
+    for (const Found &found : before) {
+        if (found.key.isNew) {
+            sequence = std::max(sequence, found.key.sequence + 1);
+        }
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = i18n("%1 could not be written: %2", path, file.errorString());
+    QString path;
+    do {
+        path = QDir(dir).filePath(s_prefix + QDateTime::currentDateTimeUtc().toString(s_timeFormat)
+                                  + QStringLiteral("-%1").arg(sequence++, 6, 10, QLatin1Char('0')));
+    } while (QFileInfo::exists(path));
+
+    // Written under a name the list does not show, then renamed: a backup is whole or absent.
+    const QString partial = QDir(dir).filePath(QStringLiteral(".partial-") + QFileInfo(path).fileName());
+    const QByteArray nativePartial = QFile::encodeName(partial);
+    const int fd = ::open(nativePartial.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = i18n("%1 could not be written: %2.", partial, systemError(errno));
         return QString();
     }
-    const QList<Entry> all = list(server);
-    for (int i = keptPerServer; i < all.size(); ++i) {
-        QFile::remove(all.at(i).path);
+    int writeError = 0;
+    const bool written = writeAll(fd, bytes, &writeError);
+    if (::close(fd) != 0 && written) {
+        writeError = errno;
+    }
+    struct stat info;
+    const bool whole = written && writeError == 0 && ::stat(nativePartial.constData(), &info) == 0 && info.st_size == bytes.size();
+    if (!whole || ::rename(nativePartial.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int reason = writeError ? writeError : errno;
+        ::unlink(nativePartial.constData());
+        *error = reason ? i18n("%1 could not be written: %2.", path, systemError(reason)) : i18n("%1 could not be written completely.", path);
+        return QString();
+    }
+
+    // Only the oldest of the others go, and only now that the new one is whole.
+    for (int i = keptPerServer - 1; i < before.size(); ++i) {
+        QFile::remove(before.at(i).entry.path);
     }
     return path;
 }
@@ -58,14 +208,9 @@ QString save(const QString &server, const QByteArray &bytes, QString *error)
 QList<Entry> list(const QString &server)
 {
     QList<Entry> entries;
-    const QDir dir(folder(server));
-    const QStringList names = dir.entryList({s_prefix + QLatin1Char('*')}, QDir::Files, QDir::Name | QDir::Reversed);
-    for (const QString &name : names) {
-        const QDateTime time = QDateTime::fromString(name.mid(s_prefix.size()), s_timeFormat);
-        if (!time.isValid()) {
-            continue;
-        }
-        entries.append({dir.filePath(name), time, QFileInfo(dir.filePath(name)).size()});
+    const QList<Found> found = findAll(server);
+    for (const Found &one : found) {
+        entries.append(one.entry);
     }
     return entries;
 }

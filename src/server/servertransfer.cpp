@@ -148,7 +148,7 @@ QString ServerTransfer::currentServerName()
         return host;
     }
     // An IPv6 address needs its brackets to be told from its port.
-    const QString shown = host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(host) : host;
+    const QString shown = host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')) ? QStringLiteral("[%1]").arg(host) : host;
     return QStringLiteral("%1:%2").arg(shown).arg(ippPort());
 }
 
@@ -163,7 +163,7 @@ QString ServerTransfer::serverName() const
     if (host.startsWith(QLatin1Char('/'))) {
         return host;
     }
-    const QString shown = host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(host) : host;
+    const QString shown = host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')) ? QStringLiteral("[%1]").arg(host) : host;
     return QStringLiteral("%1:%2").arg(shown).arg(m_port);
 }
 

@@ -91,11 +91,10 @@ StoreSequence::Outcome StoreSequence::run(const QByteArray &serverBytes, const C
     QString backupError;
     const QString backup = Backups::save(transfer.serverName(), current.data, &backupError);
     if (backup.isEmpty()) {
-        return refused(
-            serverBytes,
-            i18n("Nothing was stored: the current configuration of %1 could not be backed up first. %2 Free some space in your home folder and apply again.",
-                 transfer.serverName(),
-                 backupError));
+        return refused(serverBytes,
+                       i18n("Nothing was stored: the current configuration of %1 could not be backed up first. %2 Apply again once the backup can be written.",
+                            transfer.serverName(),
+                            backupError));
     }
 
     const ServerTransfer::Result stored = transfer.store(bytes);

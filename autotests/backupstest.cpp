@@ -1,0 +1,219 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// A backup is whole or the store does not happen; the one just taken is never pruned; the
+// backups are for their owner only. The full-disk case needs root (a small tmpfs) and runs
+// in a mount namespace of its own.
+
+#include "backups.h"
+#include "cups_configuration_module.h"
+#include "pagemessages.h"
+#include "testscheduler.h"
+
+#include <KMessageWidget>
+
+#include <QDir>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+QByteArray serverText(const QByteArray &extra)
+{
+    return "# Test server\n" + TestScheduler::listenLine(QStringLiteral("open"))
+        + "Browsing No\nWebInterface No\n<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
+          "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+        + extra;
+}
+
+int mode(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// Every backup's name and content.
+QMap<QString, QByteArray> contents(const QString &server)
+{
+    QMap<QString, QByteArray> all;
+    const QList<Backups::Entry> entries = Backups::list(server);
+    for (const Backups::Entry &entry : entries) {
+        QFile file(entry.path);
+        all.insert(entry.path, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable"));
+    }
+    return all;
+}
+}
+
+class BackupsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void privateModes();
+    void futureNamesKeepTheNewOne_data();
+    void futureNamesKeepTheNewOne();
+    void readableFolderNames_data();
+    void readableFolderNames();
+    void folderThatCannotBeMade();
+    void fullDiskRefusesTheStore();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dataHome;
+};
+
+void BackupsTest::init()
+{
+    // Each case starts with an empty data folder.
+    m_dataHome.reset(new QTemporaryDir);
+    QVERIFY(m_dataHome->isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome->path()));
+    TestScheduler::use(QStringLiteral("open"));
+}
+
+void BackupsTest::privateModes()
+{
+    QString error;
+    const QString path = Backups::save(QStringLiteral("modes.example:631"), "Listen *:631\n", &error);
+    QVERIFY2(!path.isEmpty(), qPrintable(error));
+    QCOMPARE(mode(path), 0600);
+    QCOMPARE(mode(Backups::folder(QStringLiteral("modes.example:631"))), 0700);
+    QCOMPARE(mode(Backups::baseFolder()), 0700);
+    QCOMPARE(mode(QFileInfo(Backups::folder(QStringLiteral("modes.example:631"))).path()), 0700);
+}
+
+void BackupsTest::futureNamesKeepTheNewOne_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QStringList old;
+    QStringList sequenced;
+    for (int i = 0; i < Backups::keptPerServer; ++i) {
+        // Written under a clock far ahead (or in another zone) of the one now.
+        old << QStringLiteral("cupsd.conf.20991231-2359%1-000").arg(i, 2, 10, QLatin1Char('0'));
+        sequenced << QStringLiteral("cupsd.conf.20991231T2359%1.000Z-%2").arg(i, 2, 10, QLatin1Char('0')).arg(i + 1, 6, 10, QLatin1Char('0'));
+    }
+    QTest::newRow("names of local time") << old;
+    QTest::newRow("names with a sequence") << sequenced;
+}
+
+void BackupsTest::futureNamesKeepTheNewOne()
+{
+    QFETCH(QStringList, names);
+    const QString server = QStringLiteral("clock.example:631");
+    QVERIFY(QDir().mkpath(Backups::folder(server)));
+    for (const QString &name : names) {
+        QFile file(QDir(Backups::folder(server)).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# " + name.toLatin1() + "\n");
+    }
+    QCOMPARE(Backups::list(server).size(), Backups::keptPerServer);
+    QString error;
+    const QString path = Backups::save(server, "# the new one\n", &error);
+    QVERIFY2(!path.isEmpty(), qPrintable(error));
+    const QList<Backups::Entry> kept = Backups::list(server);
+    QCOMPARE(kept.size(), Backups::keptPerServer);
+    QCOMPARE(kept.first().path, path);
+    QVERIFY(QFile::exists(path));
+    // Only the oldest of the others went; the newest old one is still listed and readable.
+    QVERIFY(!QFile::exists(QDir(Backups::folder(server)).filePath(names.first())));
+    QCOMPARE(kept.at(1).path, QDir(Backups::folder(server)).filePath(names.last()));
+}
+
+void BackupsTest::readableFolderNames_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("host") << QStringLiteral("print.example.org:631") << QStringLiteral("print.example.org_631");
+    QTest::newRow("IPv6") << QStringLiteral("[::1]:631") << QStringLiteral("ipv6-1_631");
+    QTest::newRow("IPv6 long") << QStringLiteral("[fe80::1:2]:8631") << QStringLiteral("ipv6-fe80-1-2_8631");
+    QTest::newRow("socket") << QStringLiteral("/run/cups/cups.sock") << QStringLiteral("socket-run-cups-cups.sock");
+    QTest::newRow("odd") << QStringLiteral("../x y:1") << QStringLiteral("_._x_y_1");
+}
+
+void BackupsTest::readableFolderNames()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, folder);
+    QCOMPARE(QFileInfo(Backups::folder(server)).fileName(), folder);
+}
+
+void BackupsTest::folderThatCannotBeMade()
+{
+    // A file where the backup folder should be: the message names the real reason.
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("MaxJobs 700\n")));
+    QVERIFY(QDir().mkpath(Backups::baseFolder()));
+    QFile blocker(QDir(Backups::baseFolder()).filePath(QStringLiteral("backups")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    CupsConfigurationModule page;
+    page.access();
+    QVERIFY(page.isLoaded());
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(701);
+    page.change();
+    const QStringList errors = messages(page, KMessageWidget::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QString::fromLocal8Bit(strerror(ENOTDIR))), qPrintable(errors.first()));
+    QVERIFY2(!errors.first().contains(QStringLiteral("Free some space")), qPrintable(errors.first()));
+    QVERIFY(TestScheduler::serverFile(QStringLiteral("open")).contains("\nMaxJobs 700\n"));
+    QFile::remove(blocker.fileName());
+}
+
+void BackupsTest::fullDiskRefusesTheStore()
+{
+    if (::geteuid() != 0) {
+        QSKIP("needs root for a small tmpfs");
+    }
+    const QString full = m_dataHome->filePath(QStringLiteral("full"));
+    QVERIFY(QDir().mkpath(full));
+    if (::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", 0, "size=512k") != 0) {
+        QSKIP("no tmpfs could be mounted here (run the test in a mount namespace of its own)");
+    }
+    qputenv("XDG_DATA_HOME", QFile::encodeName(full));
+    const QString server = QString::fromLatin1(TestScheduler::address(QStringLiteral("open")));
+    QString error;
+    for (int i = 0; i < Backups::keptPerServer; ++i) {
+        QVERIFY2(!Backups::save(server, "# backup " + QByteArray::number(i) + "\n", &error).isEmpty(), qPrintable(error));
+    }
+    const QMap<QString, QByteArray> before = contents(server);
+    QCOMPARE(before.size(), Backups::keptPerServer);
+    // What is left of the disk is taken.
+    {
+        QFile filler(QDir(full).filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) { }
+    }
+
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("MaxJobs 700\n" + QByteArray(8000, '#') + "\n")));
+    CupsConfigurationModule page;
+    page.access();
+    QVERIFY(page.isLoaded());
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(701);
+    page.change();
+    // The older backups are all there as they were, and nothing is left of the new one.
+    const QMap<QString, QByteArray> after = contents(server);
+    const QStringList leftOver = QDir(Backups::folder(server)).entryList(QDir::Files | QDir::Hidden);
+    ::umount(QFile::encodeName(full).constData());
+    QCOMPARE(after, before);
+    QCOMPARE(leftOver.size(), Backups::keptPerServer);
+    const QStringList errors = messages(page, KMessageWidget::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(QStringLiteral("Nothing was stored: the current configuration of %1 could not be backed up first.").arg(server)),
+             qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(QString::fromLocal8Bit(strerror(ENOSPC))), qPrintable(errors.first()));
+    QVERIFY(TestScheduler::serverFile(QStringLiteral("open")).contains("\nMaxJobs 700\n"));
+    QVERIFY(!page.findChild<QLabel *>(QStringLiteral("lbState"))->text().contains(QStringLiteral("Stored")));
+}
+
+QTEST_MAIN(BackupsTest)
+
+#include "backupstest.moc"

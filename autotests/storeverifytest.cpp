@@ -6,12 +6,14 @@
 
 #include "backups.h"
 #include "changeswindow.h"
+#include "confignode.h"
 #include "cups_configuration_module.h"
 #include "pagemessages.h"
 #include "responder.h"
 #include "servertransfer.h"
 #include "storesequence.h"
 #include "testscheduler.h"
+#include "uploadcheck.h"
 #include "whenshown.h"
 
 #include <KMessageWidget>
@@ -95,6 +97,8 @@ private Q_SLOTS:
     void backupsArePruned();
     void serverThatDoesNotComeBack();
     void serverThatNoLongerLetsUsRead();
+    void ignoredLinesAreTold();
+    void complaintsInLog();
 
 private:
     QTemporaryDir m_dataHome;
@@ -288,3 +292,41 @@ void StoreVerifyTest::serverThatNoLongerLetsUsRead()
 QTEST_MAIN(StoreVerifyTest)
 
 #include "storeverifytest.moc"
+
+void StoreVerifyTest::ignoredLinesAreTold()
+{
+    // The scheduler starts from this file ("is OK") but without the listen address it
+    // cannot read: the store goes on, and says so, line by line.
+    const QByteArray before = serverText("MaxJobs 700\n");
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), before));
+    const QByteArray after = before + "Listen 999.1.2.3:631\n";
+    const int line = after.count('\n');
+    StoreSequence sequence;
+    const StoreSequence::Outcome outcome = sequence.run(before, ConfigNode::fromData(after), after);
+    QVERIFY(outcome.stored);
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+    QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), after);
+    QCOMPARE(outcome.messages.size(), 1);
+    QCOMPARE(outcome.messages.first().severity, StoreSequence::Message::Warning);
+    const QString expected = QStringLiteral("The scheduler will ignore line %1: Bad Listen address 999.1.2.3:631").arg(line);
+    QVERIFY2(outcome.messages.first().text.endsWith(QLatin1Char('\n') + expected), qPrintable(outcome.messages.first().text));
+    QCOMPARE(outcome.state, QStringLiteral("Stored; the server ignores 1 line of it"));
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), before));
+}
+
+void StoreVerifyTest::complaintsInLog()
+{
+    const QByteArray log =
+        "I [13/Dec/2026:05:10:09 +0000] Listening on 127.0.0.1:631.\n"
+        "E [13/Dec/2026:05:10:09 +0000] Bad Listen address old:631 at line 3.\n"
+        "I [13/Dec/2026:05:10:11 +0000] Scheduler shutting down due to SIGHUP.\n"
+        "E [13/Dec/2026:06:10:11 +0100] Bad Listen address 999.1.2.3:631 at line 12.\n"
+        "E [13/Dec/2026:05:10:11.123456 +0000] Unknown directive Bogus on line 14 of /etc/cups/cupsd.conf.\n"
+        "E [13/Dec/2026:05:10:12 +0000] Unknown directive Bogus on line 14 of /etc/cups/cupsd.conf.\n"
+        "W [13/Dec/2026:05:10:12 +0000] cupsdLoadBanners: Unable to open banner directory \"/usr/share/cups/banners\" at line 1.\n"
+        "E [13/Dec/2026:05:10:12 +0000] Unable to open \"/dev/null\": nothing to do with a line\n";
+    const QList<UploadCheck::Complaint> found = UploadCheck::complaintsInLog(log, QDateTime(QDate(2026, 12, 13), QTime(5, 10, 11), Qt::UTC));
+    QCOMPARE(found.size(), 2);
+    QCOMPARE(UploadCheck::describe(found.at(0)), QStringLiteral("The scheduler will ignore line 12: Bad Listen address 999.1.2.3:631"));
+    QCOMPARE(UploadCheck::describe(found.at(1)), QStringLiteral("The scheduler will ignore line 14: Unknown directive Bogus"));
+}

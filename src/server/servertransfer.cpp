@@ -404,7 +404,11 @@ ServerTransfer::Result ServerTransfer::fetch()
 
 ServerTransfer::Result ServerTransfer::fetchErrorLog()
 {
-    return fetchResource("/admin/log/error_log");
+    // Worth no password prompt: without the credentials at hand it is skipped.
+    cupsSetPasswordCB2(noPassword, nullptr);
+    const Result result = fetchResource("/admin/log/error_log");
+    cupsSetPasswordCB2(m_prompts ? askPrompt : noPassword, nullptr);
+    return result;
 }
 
 ServerTransfer::Result ServerTransfer::fetchResource(const QByteArray &resource)
@@ -574,6 +578,11 @@ ServerTransfer::Result ServerTransfer::store(const QByteArray &data)
         result.error = statusFailure(status);
         abandon();
         return result;
+    }
+    // The server's own time of the upload: where what it logs about the new file starts.
+    const time_t date = httpGetDateTime(httpGetField(m_http, HTTP_FIELD_DATE));
+    if (date > 0) {
+        result.serverTime = QDateTime::fromSecsSinceEpoch(qint64(date), Qt::UTC);
     }
     httpFlush(m_http);
     qCDebug(KCM_CUPS) << "stored" << data.size() << "bytes on" << serverName();

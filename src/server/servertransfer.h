@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,8 @@ public:
         QString error;
         /** The server answered but refused access (or the password prompt was cancelled). */
         bool refused = false;
+        /** store(): the server's time of the upload (its answer's Date), when it said. */
+        QDateTime serverTime;
     };
 
     /**
@@ -67,7 +70,10 @@ public:
 
     /** GET /admin/conf/cupsd.conf. */
     Result fetch();
-    /** GET /admin/log/error_log, the scheduler's error log when it keeps one in a file. */
+    /**
+     * GET /admin/log/error_log, the scheduler's error log when it keeps one in a file. Never
+     * asks for a password.
+     */
     Result fetchErrorLog();
     /** The largest answer a fetch takes (16 MiB); nothing is allocated for more. */
     static constexpr qint64 s_sizeLimit = 16 * 1024 * 1024;

@@ -15,6 +15,15 @@
 
 namespace
 {
+QString describeAll(const QList<UploadCheck::Complaint> &complaints)
+{
+    QStringList lines;
+    for (const UploadCheck::Complaint &complaint : complaints) {
+        lines << UploadCheck::describe(complaint);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 ServerTransfer::Result waitForServer(ServerTransfer &transfer)
 {
     // The scheduler reloads as soon as the upload is done and closes its connections;
@@ -105,6 +114,12 @@ StoreSequence::Outcome StoreSequence::run(const QByteArray &serverBytes, const C
     outcome.stored = true;
     outcome.serverBytes = bytes;
     outcome.backup = backup;
+    // The scheduler starts without the lines it cannot read; the administrator hears of them.
+    QList<UploadCheck::Complaint> ignored = verdict.complaints;
+    if (!ignored.isEmpty()) {
+        outcome.messages << Message{Message::Warning,
+                                    i18n("The CUPS scheduler on this computer does not accept every line of the new configuration:\n%1", describeAll(ignored))};
+    }
     if (verdict.result == UploadCheck::Verdict::Warned) {
         QString text = i18n(
             "The CUPS scheduler on this computer does not accept the configuration as it was loaded from the server (the server may run another version of "
@@ -145,7 +160,26 @@ StoreSequence::Outcome StoreSequence::run(const QByteArray &serverBytes, const C
                                          backup)};
         outcome.state = i18n("Stored; the server serves another configuration");
     } else {
-        outcome.state = i18n("Stored; the server is running with the new configuration");
+        // What the server itself logged while it loaded the new file, when it tells.
+        if (stored.serverTime.isValid()) {
+            const ServerTransfer::Result log = transfer.fetchErrorLog();
+            QList<UploadCheck::Complaint> logged;
+            if (log.ok) {
+                const QList<UploadCheck::Complaint> all = UploadCheck::complaintsInLog(log.data, stored.serverTime);
+                for (const UploadCheck::Complaint &complaint : all) {
+                    if (!ignored.contains(complaint)) {
+                        logged << complaint;
+                    }
+                }
+            }
+            if (!logged.isEmpty()) {
+                outcome.messages << Message{Message::Warning,
+                                            i18n("The server %1 reported while it loaded the new configuration:\n%2", server, describeAll(logged))};
+                ignored << logged;
+            }
+        }
+        outcome.state = ignored.isEmpty() ? i18n("Stored; the server is running with the new configuration")
+                                          : i18np("Stored; the server ignores %1 line of it", "Stored; the server ignores %1 lines of it", ignored.size());
     }
     return outcome;
 }

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -117,6 +118,70 @@ bool listensSomewhere(const ConfigNode &root)
     return hasListenDirective(root);
 }
 
+bool readComplaint(const QString &schedulerLine, Complaint *complaint)
+{
+    static const QRegularExpression verdicts(QStringLiteral("(is OK\\.|contains errors\\.)$"));
+    static const QRegularExpression machineNotes(QStringLiteral("^(cupsdLoadBanners:|Hostname lookup for )"));
+    // "... at line 205." or "... on line 199 of /etc/cups/cupsd.conf."
+    static const QRegularExpression lineNumber(QStringLiteral("\\s+(?:at|on) line (\\d+)(?: of \\S+)?\\.?$"));
+    const QString text = schedulerLine.trimmed();
+    if (text.isEmpty() || verdicts.match(text).hasMatch() || machineNotes.match(text).hasMatch()) {
+        return false;
+    }
+    const QRegularExpressionMatch match = lineNumber.match(text);
+    complaint->line = match.hasMatch() ? match.captured(1).toInt() : 0;
+    complaint->text = match.hasMatch() ? text.left(match.capturedStart()) : text;
+    if (complaint->text.endsWith(QLatin1Char('.'))) {
+        complaint->text.chop(1);
+    }
+    return true;
+}
+
+QList<Complaint> complaintsInLog(const QByteArray &log, const QDateTime &since)
+{
+    // "E [13/Dec/2026:05:10:11 +0000] Bad Listen address ..." (the seconds may have a fraction)
+    static const QRegularExpression entry(
+        QStringLiteral("^([EWCA]) \\[(\\d{2})/([A-Za-z]{3})/(\\d{4}):(\\d{2}):(\\d{2}):(\\d{2})(?:\\.\\d+)? ([+-])(\\d{2})(\\d{2})\\] (.*)$"));
+    static const QStringList months{QStringLiteral("Jan"),
+                                    QStringLiteral("Feb"),
+                                    QStringLiteral("Mar"),
+                                    QStringLiteral("Apr"),
+                                    QStringLiteral("May"),
+                                    QStringLiteral("Jun"),
+                                    QStringLiteral("Jul"),
+                                    QStringLiteral("Aug"),
+                                    QStringLiteral("Sep"),
+                                    QStringLiteral("Oct"),
+                                    QStringLiteral("Nov"),
+                                    QStringLiteral("Dec")};
+    QList<Complaint> complaints;
+    const QList<QByteArray> lines = log.split('\n');
+    for (const QByteArray &bytes : lines) {
+        const QRegularExpressionMatch match = entry.match(QString::fromUtf8(bytes));
+        if (!match.hasMatch()) {
+            continue;
+        }
+        const QDate date(match.captured(4).toInt(), months.indexOf(match.captured(3)) + 1, match.captured(2).toInt());
+        const QTime time(match.captured(5).toInt(), match.captured(6).toInt(), match.captured(7).toInt());
+        const int offset = (match.captured(9).toInt() * 3600 + match.captured(10).toInt() * 60) * (match.captured(8) == QLatin1String("-") ? -1 : 1);
+        const QDateTime when(date, time, Qt::OffsetFromUTC, offset);
+        Complaint complaint;
+        if (!when.isValid() || when < since || !readComplaint(match.captured(11), &complaint) || complaint.line == 0) {
+            continue;
+        }
+        if (!complaints.contains(complaint)) {
+            complaints << complaint;
+        }
+    }
+    return complaints;
+}
+
+QString describe(const Complaint &complaint)
+{
+    return complaint.line > 0 ? i18n("The scheduler will ignore line %1: %2", complaint.line, complaint.text)
+                              : i18n("The scheduler reports: %1", complaint.text);
+}
+
 Verdict checkWithScheduler(const QByteArray &loaded, const QByteArray &next, int timeLimitMsec)
 {
     Verdict verdict;
@@ -159,6 +224,23 @@ Verdict checkWithScheduler(const QByteArray &loaded, const QByteArray &next, int
     for (const QString &line : afterOutcome.lines) {
         if (!beforeOutcome.lines.contains(line)) {
             added << line;
+        }
+    }
+    if (beforeOutcome.ok && afterOutcome.ok) {
+        // It starts, but without what it complains about; the loaded file's complaints
+        // are the server's own business, told apart by their words, not their numbers.
+        QStringList known;
+        for (const QString &line : beforeOutcome.lines) {
+            Complaint complaint;
+            if (readComplaint(line, &complaint)) {
+                known << complaint.text;
+            }
+        }
+        for (const QString &line : afterOutcome.lines) {
+            Complaint complaint;
+            if (readComplaint(line, &complaint) && !known.contains(complaint.text) && !verdict.complaints.contains(complaint)) {
+                verdict.complaints << complaint;
+            }
         }
     }
     if (beforeOutcome.ok) {

@@ -5,6 +5,7 @@
 
 #include "confignode.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 /**
@@ -15,6 +16,33 @@ namespace UploadCheck
 {
 /** Whether the configuration still has an address to listen on. */
 bool listensSomewhere(const ConfigNode &root);
+
+/** One complaint of the scheduler about a configuration, as cupsd -t or its log word it. */
+struct Complaint {
+    /** The line of cupsd.conf it names, or 0. */
+    int line = 0;
+    /** Its words without the line number and file name ("Bad Listen address 999.1.2.3:631"). */
+    QString text;
+    bool operator==(const Complaint &other) const
+    {
+        return line == other.line && text == other.text;
+    }
+};
+
+/**
+ * Reads one line the scheduler wrote about a configuration file. Returns false for lines
+ * that are no complaint about the file: its verdicts ("is OK", "contains errors") and
+ * notes about the machine it runs on (a missing banner folder, a failed host name lookup).
+ */
+bool readComplaint(const QString &schedulerLine, Complaint *complaint);
+/** "The scheduler will ignore line 205: Bad Listen address 999.1.2.3:631". */
+QString describe(const Complaint &complaint);
+
+/**
+ * The complaints about the configuration in the scheduler's error log from `since` (the
+ * server's time) on: the errors and warnings that name a line of the file.
+ */
+QList<Complaint> complaintsInLog(const QByteArray &log, const QDateTime &since);
 
 struct Verdict {
     enum Result {
@@ -27,6 +55,11 @@ struct Verdict {
     Result result = Skipped;
     QStringList lines;
     QString reason;
+    /**
+     * Passed: what the scheduler reports about the new file and not about the loaded one;
+     * it starts anyway, without what these lines say.
+     */
+    QList<Complaint> complaints;
 };
 
 /**

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -92,6 +93,8 @@ private Q_SLOTS:
     void policyDialog();
     void requireDialog();
     void ruleAndListenDialogs();
+    void malformedAddresses_data();
+    void malformedAddresses();
 };
 
 void DialogsTest::unchangedBlocksComeBackUnchanged()
@@ -458,8 +461,13 @@ void DialogsTest::ruleAndListenDialogs()
     QVERIFY(!ruleOk->isEnabled());
     resource->clear();
     QTest::keyClicks(resource, QStringLiteral("192.168.1.0/24 #x"));
-    QVERIFY(ruleOk->isEnabled());
     QCOMPARE(rule.resource(), QStringLiteral("192.168.1.0/24x"));
+    // "24x" is no netmask: said beside the field, and OK waits.
+    QVERIFY(!ruleOk->isEnabled());
+    QVERIFY(rule.findChild<QLabel *>(QStringLiteral("lResourceProblem"))->isVisibleTo(&rule));
+    QTest::keyClick(resource, Qt::Key_Backspace);
+    QVERIFY(ruleOk->isEnabled());
+    QVERIFY(!rule.findChild<QLabel *>(QStringLiteral("lResourceProblem"))->isVisibleTo(&rule));
     QVERIFY(rule.setAction(QStringLiteral("Deny")));
     QCOMPARE(rule.actionText(), QStringLiteral("Deny"));
     QVERIFY(!rule.setAction(QStringLiteral("deny")));
@@ -525,3 +533,51 @@ void DialogsTest::insertInEachList()
 QTEST_MAIN(DialogsTest)
 
 #include "dialogstest.moc"
+
+void DialogsTest::malformedAddresses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("listenOk");
+    QTest::addColumn<bool>("ruleOk");
+    QTest::newRow("IPv4") << QStringLiteral("192.168.1.10") << true << true;
+    QTest::newRow("part above 255") << QStringLiteral("999.1.2.3") << false << false;
+    QTest::newRow("five parts") << QStringLiteral("1.2.3.4.5") << false << false;
+    QTest::newRow("empty part") << QStringLiteral("10..1") << false << false;
+    QTest::newRow("partial network") << QStringLiteral("10.20") << true << true;
+    QTest::newRow("prefix") << QStringLiteral("10.0.0.0/8") << false << true;
+    QTest::newRow("prefix above 32") << QStringLiteral("10.0.0.0/33") << false << false;
+    QTest::newRow("netmask") << QStringLiteral("192.168.0.0/255.255.0.0") << false << true;
+    QTest::newRow("bad netmask") << QStringLiteral("192.168.0.0/255.256.0.0") << false << false;
+    QTest::newRow("short netmask") << QStringLiteral("192.168.0.0/255.255") << false << false;
+    QTest::newRow("IPv6") << QStringLiteral("[::1]") << true << true;
+    QTest::newRow("IPv6 zone") << QStringLiteral("[fe80::1%eth0]") << true << true;
+    QTest::newRow("IPv6 network") << QStringLiteral("[2001:db8::]/32") << false << true;
+    QTest::newRow("IPv6 prefix above 128") << QStringLiteral("[2001:db8::]/129") << false << false;
+    QTest::newRow("bad IPv6") << QStringLiteral("[2001:db8::g]") << false << false;
+    QTest::newRow("unclosed IPv6") << QStringLiteral("[::1") << false << false;
+    // Names are the server's to resolve.
+    QTest::newRow("host name") << QStringLiteral("printserver.example.org") << true << true;
+    QTest::newRow("domain") << QStringLiteral("*.example.org") << true << true;
+    QTest::newRow("@LOCAL") << QStringLiteral("@LOCAL") << true << true;
+    QTest::newRow("@IF") << QStringLiteral("@IF(eth0)") << true << true;
+    QTest::newRow("socket") << QStringLiteral("/run/cups/cups.sock") << true << true;
+    QTest::newRow("any") << QStringLiteral("*") << true << true;
+}
+
+void DialogsTest::malformedAddresses()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, listenOk);
+    QFETCH(bool, ruleOk);
+    ListenDialog listen(nullptr);
+    listen.setAddress(text);
+    QCOMPARE(listen.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled(), listenOk);
+    QCOMPARE(listen.findChild<QLabel *>(QStringLiteral("lAddressProblem"))->text().isEmpty(), listenOk);
+    AclAddDialog rule(nullptr);
+    rule.setResource(text);
+    QCOMPARE(rule.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled(), ruleOk);
+    // Enter takes nothing that OK would not.
+    QSignalSpy accepted(&rule, &QDialog::accepted);
+    rule.accept();
+    QCOMPARE(accepted.size(), ruleOk ? 1 : 0);
+}

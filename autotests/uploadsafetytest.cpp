@@ -10,6 +10,7 @@
 #include "cups_configuration_module.h"
 #include "locationdialog.h"
 #include "pagemessages.h"
+#include "storesequence.h"
 #include "testscheduler.h"
 #include "uploadcheck.h"
 #include "whenshown.h"
@@ -18,6 +19,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -125,20 +128,36 @@ void UploadSafetyTest::badNetmaskThroughTheDialogs()
     CupsConfigurationModule page;
     page.access();
 
-    whenShown<LocationDialog>([](LocationDialog *dialog) {
-        whenShown<AclAddDialog>([](AclAddDialog *rule) {
+    // The rule dialog does not take the bad netmask: OK stays off and Enter does nothing.
+    bool okWasOff = false;
+    bool stayedOpen = false;
+    whenShown<LocationDialog>([&okWasOff, &stayedOpen](LocationDialog *dialog) {
+        whenShown<AclAddDialog>([&okWasOff, &stayedOpen](AclAddDialog *rule) {
             rule->setResource(QStringLiteral("10.0.0.0/99"));
+            okWasOff = !rule->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled();
             rule->accept();
+            stayedOpen = rule->isVisible();
+            rule->reject();
         });
         auto rules = dialog->findChild<AclWidget *>()->findChild<AddEditDelTreeWidget *>(QStringLiteral("twACL"));
         rules->actions().at(0)->trigger();
         dialog->accept();
     });
     page.editLocationItem(page.findChild<AddEditDelTreeWidget *>(QStringLiteral("twLocation"))->topLevelItem(0));
-    QVERIFY(page.getOptions(true).toData().contains("  Allow 10.0.0.0/99\n"));
+    QVERIFY(okWasOff && stayedOpen);
+    QVERIFY(!page.getOptions(true).toData().contains("10.0.0.0/99"));
 
-    page.change();
-    const QStringList errors = messages(page, KMessageWidget::Error);
+    // A file that has one all the same (typed elsewhere) is refused by the scheduler check.
+    QByteArray bad = page.uploadBytes();
+    bad.replace("<Location />\n", "<Location />\n  Allow 10.0.0.0/99\n");
+    QVERIFY(bad.contains("Allow 10.0.0.0/99"));
+    StoreSequence sequence;
+    const StoreSequence::Outcome outcome = sequence.run(page.serverBytes(), ConfigNode::fromData(bad), bad);
+    QVERIFY(!outcome.stored);
+    QStringList errors;
+    for (const StoreSequence::Message &message : outcome.messages) {
+        errors << message.text;
+    }
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(QStringLiteral("Bad netmask value 10.0.0.0/99")), qPrintable(errors.first()));
     QVERIFY(!errors.first().contains(QStringLiteral("banner")));

@@ -3,6 +3,13 @@
 
 #include "listenaddress.h"
 
+#include <KLocalizedString>
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <arpa/inet.h>
+
 void splitListenEntry(const QString &entry, QString *address, int *port)
 {
     const QString text = entry.trimmed();
@@ -38,4 +45,76 @@ void splitListenEntry(const QString &entry, QString *address, int *port)
         *address = text.left(colon);
         *port = number;
     }
+}
+
+namespace
+{
+// An IPv4 address the way the scheduler reads it: one to four parts of 0 to 255.
+QString ipv4Problem(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() > 4 || parts.contains(QString())) {
+        return i18n("%1 is not an IPv4 address: it takes up to four numbers with one dot between each.", text);
+    }
+    for (const QString &part : parts) {
+        if (part.size() > 3 || part.toInt() > 255) {
+            return i18n("%1 is not an IPv4 address: each part is a number from 0 to 255, and %2 is not.", text, part);
+        }
+    }
+    return QString();
+}
+
+bool isNumber(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    return digits.match(text).hasMatch();
+}
+}
+
+QString addressProblem(const QString &text, AddressUse use)
+{
+    const QString address = text.trimmed();
+    if (address.startsWith(QLatin1Char('['))) {
+        const int end = address.indexOf(QLatin1Char(']'));
+        if (end < 0) {
+            return i18n("%1 is not an IPv6 address: it lacks the closing \"]\".", address);
+        }
+        QString inside = address.mid(1, end - 1);
+        // A zone ("%eth0") names the interface; the address is what comes before it.
+        inside = inside.left(inside.indexOf(QLatin1Char('%')) < 0 ? inside.size() : inside.indexOf(QLatin1Char('%')));
+        in6_addr parsed;
+        if (::inet_pton(AF_INET6, inside.toLatin1().constData(), &parsed) != 1) {
+            return i18n("%1 is not an IPv6 address the scheduler can read.", address);
+        }
+        const QString rest = address.mid(end + 1);
+        if (rest.isEmpty()) {
+            return QString();
+        }
+        if (use == AddressUse::AccessRule && rest.startsWith(QLatin1Char('/')) && isNumber(rest.mid(1))) {
+            return rest.mid(1).toInt() <= 128 ? QString() : i18n("The prefix of %1 is above 128.", address);
+        }
+        return i18n("%1 is not an IPv6 address or network the scheduler can read.", address);
+    }
+    // Only digits and dots (before any "/") make an IPv4 address; anything else is a name.
+    static const QRegularExpression numeric(QStringLiteral("^[0-9.]+(/.*)?$"));
+    if (!numeric.match(address).hasMatch()) {
+        return QString();
+    }
+    const int slash = address.indexOf(QLatin1Char('/'));
+    const QString host = slash < 0 ? address : address.left(slash);
+    const QString problem = ipv4Problem(host);
+    if (!problem.isEmpty() || slash < 0) {
+        return problem;
+    }
+    if (use == AddressUse::Listen) {
+        return i18n("%1 is not an address to listen on: a network with \"/\" belongs in an access rule.", address);
+    }
+    const QString mask = address.mid(slash + 1);
+    if (isNumber(mask)) {
+        return mask.size() <= 3 && mask.toInt() <= 32 ? QString() : i18n("The prefix of %1 is above 32.", address);
+    }
+    if (mask.split(QLatin1Char('.')).size() != 4 || !ipv4Problem(mask).isEmpty()) {
+        return i18n("%1 has a bad netmask: it is a prefix from 0 to 32 or four numbers from 0 to 255, such as 255.255.255.0.", address);
+    }
+    return QString();
 }

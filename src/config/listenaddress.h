@@ -11,3 +11,17 @@
  * address, every interface), a socket path. Port 0 means the value names none.
  */
 void splitListenEntry(const QString &entry, QString *address, int *port);
+
+/** Where an address is typed: a Listen line, or an Allow or Deny rule of a location. */
+enum class AddressUse {
+    Listen,
+    AccessRule,
+};
+
+/**
+ * Why the scheduler could not read `text` as an IP address or network: an IPv4 part above
+ * 255, a prefix above 32 or 128, a bad netmask, an IPv6 address it cannot parse. Empty when
+ * the text is fine, and for everything that is not an address: host names, "*.domain",
+ * "@LOCAL", "@IF(name)", "*", a socket path, which the server may well resolve.
+ */
+QString addressProblem(const QString &text, AddressUse use);

@@ -4,12 +4,14 @@
 #include "acladddialog.h"
 
 #include "common.h"
+#include "listenaddress.h"
 
 #include <KLocalizedString>
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -23,16 +25,27 @@ AclAddDialog::AclAddDialog(QWidget *parent)
     m_action->addItem(i18n("Deny"), QStringLiteral("Deny"));
     m_resource->setValidator(singleWordValidator(m_resource));
 
+    // A network the scheduler cannot read is said beside the field.
+    auto problem = new QLabel(this);
+    problem->setObjectName(QStringLiteral("lResourceProblem"));
+    problem->setWordWrap(true);
+    problem->setVisible(false);
+
     auto form = new QFormLayout;
     form->addRow(i18n("Action:"), m_action);
     form->addRow(i18n("Enter resource string:"), m_resource);
+    form->addRow(QString(), problem);
 
     m_resource->setPlaceholderText(i18n("e.g. 192.168.1.0/24 or @LOCAL"));
     // A rule without a host means nothing to the scheduler and would not be stored.
     QPushButton *ok = layOutDialog(this, form, true)->button(QDialogButtonBox::Ok);
-    const auto check = [this, ok]() {
-        ok->setEnabled(!m_resource->text().trimmed().isEmpty());
+    const auto check = [this, ok, problem]() {
+        const QString text = addressProblem(m_resource->text(), AddressUse::AccessRule);
+        problem->setText(text);
+        problem->setVisible(!text.isEmpty());
+        ok->setEnabled(!m_resource->text().trimmed().isEmpty() && text.isEmpty());
     };
+    m_ok = ok;
     connect(m_resource, &QLineEdit::textChanged, this, check);
     check();
 }
@@ -69,7 +82,7 @@ QString AclAddDialog::actionText() const
 
 void AclAddDialog::accept()
 {
-    if (m_resource->text().trimmed().isEmpty()) {
+    if (!m_ok->isEnabled()) {
         return;
     }
     QDialog::accept();

@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 /** Asks for one Allow or Deny rule: the action and the host, address or network. */
 class AclAddDialog : public QDialog
@@ -28,4 +29,5 @@ public Q_SLOTS:
 private:
     QComboBox *m_action;
     QLineEdit *m_resource;
+    QPushButton *m_ok = nullptr;
 };

@@ -10,8 +10,11 @@
 #include <KLocalizedString>
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 
 ListenDialog::ListenDialog(QWidget *parent)
@@ -25,12 +28,37 @@ ListenDialog::ListenDialog(QWidget *parent)
     m_port->setValue(631);
     m_address->setPlaceholderText(i18n("Empty: every network interface (*)"));
 
+    // An address the scheduler cannot read is said beside the field, and OK waits for a good one.
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("lAddressProblem"));
+    m_problem->setWordWrap(true);
+    m_problem->setVisible(false);
+
     auto form = new QFormLayout;
     form->addRow(i18n("Address:"), m_address);
+    form->addRow(QString(), m_problem);
     form->addRow(i18n("Port:"), m_port);
     form->addRow(m_ssl);
 
-    layOutDialog(this, form, true);
+    m_ok = layOutDialog(this, form, true)->button(QDialogButtonBox::Ok);
+    connect(m_address, &QLineEdit::textChanged, this, &ListenDialog::checkAddress);
+    checkAddress();
+}
+
+void ListenDialog::checkAddress()
+{
+    const QString problem = addressProblem(m_address->text(), AddressUse::Listen);
+    m_problem->setText(problem);
+    m_problem->setVisible(!problem.isEmpty());
+    m_ok->setEnabled(problem.isEmpty());
+}
+
+void ListenDialog::accept()
+{
+    if (!m_ok->isEnabled()) {
+        return;
+    }
+    QDialog::accept();
 }
 
 void ListenDialog::setAddress(const QString &address)

@@ -6,7 +6,9 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 
 /** Asks for one address the scheduler listens on: host and port, or a socket path. */
@@ -32,8 +34,16 @@ public:
      */
     static void splitEntry(const QString &entry, QString *address, int *port);
 
+public Q_SLOTS:
+    /** Takes only an address the scheduler can read. */
+    void accept() override;
+
 private:
+    void checkAddress();
+
     QLineEdit *m_address;
+    QLabel *m_problem = nullptr;
+    QPushButton *m_ok = nullptr;
     QSpinBox *m_port;
     QCheckBox *m_ssl;
 };

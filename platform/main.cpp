@@ -15,6 +15,7 @@
 #include <cups/cups.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -27,10 +28,28 @@ QString defaultPluginPath()
     }
     return QDir(QStringLiteral(PAGE_PLUGIN_INSTALL_DIR)).filePath(name);
 }
+
+// --check-server works without a display: the run script asks it before any window.
+int checkServer(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--server") == 0) {
+            cupsSetServer(argv[i + 1]);
+        }
+    }
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 2000, nullptr);
+    httpClose(http);
+    return http ? 0 : 1;
+}
 }
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--check-server") == 0) {
+            return checkServer(argc, argv);
+        }
+    }
     QApplication app(argc, argv);
     KLocalizedString::setApplicationDomain("zarvo_kcm_cups_manager");
     app.setApplicationName(QStringLiteral("zarvo-settings"));
@@ -46,12 +65,14 @@ int main(int argc, char **argv)
     const QCommandLineOption pluginOption(QStringLiteral("plugin"), i18n("The plugin file of the settings page."), i18n("PATH"));
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"), i18n("Load the page, save a picture of each tab into DIR and exit."), i18n("DIR"));
     const QCommandLineOption sizeOption(QStringLiteral("size"), i18n("The window's size, for example 1024x768."), i18n("WIDTHxHEIGHT"));
-    parser.addOptions({serverOption, userOption, pluginOption, screenshotOption, sizeOption});
+    const QCommandLineOption checkOption(QStringLiteral("check-server"), i18n("Only tell whether the CUPS server answers (exit status 0) or not (1)."));
+    parser.addOptions({serverOption, userOption, pluginOption, screenshotOption, sizeOption, checkOption});
     parser.process(app);
 
     if (parser.isSet(serverOption)) {
         cupsSetServer(parser.value(serverOption).toLocal8Bit().constData());
     }
+
     if (parser.isSet(userOption)) {
         cupsSetUser(parser.value(userOption).toLocal8Bit().constData());
     }
@@ -79,6 +100,11 @@ int main(int argc, char **argv)
                 const QStringList files = window.saveScreenshots(dir);
                 for (const QString &file : files) {
                     std::printf("%s\n", qPrintable(file));
+                }
+                // What the page said, for whoever looks at the pictures without the window.
+                const QStringList said = window.messageTexts();
+                for (const QString &message : said) {
+                    std::printf("message: %s\n", qPrintable(message));
                 }
                 QCoreApplication::exit(files.isEmpty() ? 1 : 0);
             });

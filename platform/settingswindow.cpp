@@ -3,8 +3,11 @@
 
 #include "settingswindow.h"
 
+#include "zarvokcmodule.h"
+
 #include <KCModule>
 #include <KLocalizedString>
+#include <KMessageWidget>
 #include <KPluginFactory>
 #include <KStandardGuiItem>
 
@@ -180,4 +183,19 @@ QStringList SettingsWindow::saveScreenshots(const QString &dir)
     }
     tabs->setCurrentIndex(0);
     return files;
+}
+
+QStringList SettingsWindow::messageTexts() const
+{
+    QStringList texts;
+    auto page = qobject_cast<KCMZS::ZarvoKCModule *>(m_page);
+    if (!page) {
+        return texts;
+    }
+    const QList<KMessageWidget *> messages = page->messagesManager()->messages();
+    for (const KMessageWidget *message : messages) {
+        static const char *const kinds[] = {"positive", "information", "warning", "error"};
+        texts << QStringLiteral("%1: %2").arg(QLatin1String(kinds[qBound(0, int(message->messageType()), 3)]), message->text());
+    }
+    return texts;
 }

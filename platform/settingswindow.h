@@ -27,6 +27,8 @@ public:
 
     /** Renders the window once for each visible tab and sub-tab into PNG files in dir. */
     QStringList saveScreenshots(const QString &dir);
+    /** The page's messages as "error: TEXT", "warning: TEXT", "information: TEXT". */
+    QStringList messageTexts() const;
 
 public Q_SLOTS:
     void apply();

@@ -4,11 +4,62 @@
 #
 # Builds the project and opens the CUPS server settings page in the standalone settings
 # center. Arguments are passed on, e.g. --server HOST:PORT or --user NAME.
+#
+# When no server is named (no --server, no CUPS_SERVER, no ServerName in the client
+# settings) and nothing answers at libcups' default server, a private demo scheduler is
+# started on a free loopback port for the page (scripts/demo-scheduler.sh) and stopped when
+# the window closes. --demo always uses a demo scheduler, --no-demo never does.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/setup.sh"
+# The tests run this script against the build they test, without setting up again.
+if [ -z "${ZARVO_RUN_WITHOUT_SETUP:-}" ]; then
+    "$top/scripts/setup.sh"
+fi
+
+demo=auto
+named=no
+args=()
+for arg in "$@"; do
+    case "$arg" in
+    --demo) demo=yes ;;
+    --no-demo) demo=no ;;
+    --server | --server=*) named=yes; args+=("$arg") ;;
+    *) args+=("$arg") ;;
+    esac
+done
+if [ -n "${CUPS_SERVER:-}" ] || grep -qsiE '^[[:space:]]*ServerName[[:space:]]' "$HOME/.cups/client.conf" /etc/cups/client.conf; then
+    named=yes
+fi
+
+program="$top/build/bin/zarvo-settings"
+# A server named on the command line or in the environment is used as given.
+if [ "$named" = yes ]; then
+    demo=no
+elif [ "$demo" = auto ]; then
+    if "$program" --check-server; then
+        demo=no
+    else
+        demo=yes
+    fi
+fi
 
 # The catalogs built in build/locale are found without installing them (LANGUAGE=ru).
 export XDG_DATA_DIRS="$top/build:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
-exec "$top/build/bin/zarvo-settings" "$@"
+
+if [ "$demo" = yes ]; then
+    folder=$(mktemp -d "${TMPDIR:-/tmp}/zarvo-demo-cups.XXXXXX")
+    stop_demo() {
+        bash "$top/scripts/demo-scheduler.sh" stop "$folder"
+        rm -rf "$folder"
+    }
+    trap stop_demo EXIT
+    port=$(bash "$top/scripts/demo-scheduler.sh" start "$folder")
+    echo "Nothing answered at the default CUPS server: editing a demo scheduler at 127.0.0.1:$port, files in $folder" >&2
+    # The scheduler's local certificate in its state folder lets root in without a password.
+    export CUPS_SERVER="127.0.0.1:$port" CUPS_STATEDIR="$folder/state"
+    export ZARVO_CUPS_DEMO_SERVER="127.0.0.1:$port" ZARVO_CUPS_DEMO_DIR="$folder"
+    "$program" "${args[@]}"
+else
+    exec "$program" "${args[@]}"
+fi

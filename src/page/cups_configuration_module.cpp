@@ -7,6 +7,7 @@
 #include "changeswindow.h"
 #include "common.h"
 #include "commonswitches.h"
+#include "demonotice.h"
 #include "filetext.h"
 #include "kcm_cups_debug.h"
 #include "listendialog.h"
@@ -864,6 +865,11 @@ void CupsConfigurationModule::access()
     m_loaded = true;
     findChild<QPushButton *>(QStringLiteral("pbShowChanges"))->setEnabled(true);
     findChild<QPushButton *>(QStringLiteral("pbRestore"))->setEnabled(true);
+    // A demo scheduler says so once, with the way to the real server.
+    if (!m_demoExplained && DemoNotice::isDemo(ServerTransfer::currentServerName())) {
+        m_demoExplained = true;
+        messagesManager()->newMessage(DemoNotice::explanation(), KCMZS::Information, QString(), KCMZS::Normal);
+    }
     // The location dialog offers the server's queues as paths once they have come.
     m_queueQuery->start(ServerTransfer::currentTarget());
     showState();
@@ -928,7 +934,7 @@ bool CupsConfigurationModule::storeFile(const ConfigNode &root, const QByteArray
 void CupsConfigurationModule::showState(const QString &text)
 {
     // Which server the page edits is always in view.
-    const QString server = ServerTransfer::currentServerName();
+    const QString server = DemoNotice::serverName(ServerTransfer::currentServerName());
     m_stateLabel->setText(text.isEmpty() ? i18n("Server: %1", server) : i18n("Server: %1. %2", server, text));
     // A load or store holds the event loop; the line says so before it starts.
     m_stateLabel->repaint();

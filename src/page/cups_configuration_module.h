@@ -130,6 +130,7 @@ private:
     // The server's printers and classes as of the last load.
     // The server's printers and classes, asked for after each load.
     QueueQuery *m_queueQuery = nullptr;
+    bool m_demoExplained = false;
     CommonSwitches *m_switches = nullptr;
     QLabel *m_stateLabel = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "cups_configuration_module.h"
 #include "pagemessages.h"
+#include "passwordanswerer.h"
 #include "testscheduler.h"
 
 #include <KMessageWidget>
@@ -21,74 +22,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-
-namespace
-{
-// Answers the password dialogs that come up, one answer each, and notes what they offered.
-class Answerer : public QObject
-{
-public:
-    using Answer = std::function<void(KPasswordDialog *)>;
-
-    explicit Answerer(const QList<Answer> &answers)
-        : m_answers(answers)
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this]() {
-            auto dialog = qobject_cast<KPasswordDialog *>(QApplication::activeModalWidget());
-            if (!dialog || dialog == m_last) {
-                return;
-            }
-            m_last = dialog;
-            offered << dialog->username();
-            cursors << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BitmapCursor);
-            titles << dialog->windowTitle();
-            // Everything the prompt says, the error note included.
-            QStringList said;
-            const auto labels = dialog->findChildren<QLabel *>();
-            for (QLabel *label : labels) {
-                if (label->isVisibleTo(dialog) && !label->text().isEmpty()) {
-                    said << label->text();
-                }
-            }
-            texts << said.join(QLatin1Char('\n'));
-            if (m_answers.isEmpty()) {
-                dialog->reject();
-            } else {
-                m_answers.takeFirst()(dialog);
-            }
-        });
-        m_timer.start(20);
-    }
-
-    QStringList offered;
-    QStringList titles;
-    // The texts each prompt showed.
-    QStringList texts;
-    QList<Qt::CursorShape> cursors;
-
-private:
-    QList<Answer> m_answers;
-    QTimer m_timer;
-    KPasswordDialog *m_last = nullptr;
-};
-
-Answerer::Answer login(const QString &user, const QString &password)
-{
-    return [user, password](KPasswordDialog *dialog) {
-        dialog->setUsername(user);
-        dialog->setPassword(password);
-        dialog->accept();
-    };
-}
-
-Answerer::Answer cancel()
-{
-    return [](KPasswordDialog *dialog) {
-        dialog->reject();
-    };
-}
-
-}
 
 // The cases run in order: the prompt remembers the last user name for the whole process.
 class PasswordPromptTest : public QObject

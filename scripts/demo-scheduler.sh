@@ -3,7 +3,9 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 #
 # A private demo scheduler on 127.0.0.1 for trying the page where no CUPS service runs.
-#   demo-scheduler.sh start DIR   sets up DIR, starts cupsd in the background, prints its port
+#   demo-scheduler.sh start DIR [SOCKET]
+#                                 sets up DIR, starts cupsd in the background, prints its port;
+#                                 with SOCKET it also listens on that domain socket
 #   demo-scheduler.sh stop DIR    stops the cupsd started in DIR
 # Every folder and file of the scheduler is inside DIR: cupsd.conf is the installed scheduler's
 # own default file with its Listen lines replaced by a free loopback port, and printers.conf
@@ -52,8 +54,12 @@ User lp
 Group lp
 SystemGroup lpadmin root
 CONF
-    # The stock file as shipped, listening on the demo's port only.
-    awk -v listen="Listen 127.0.0.1:$port" '
+    # The stock file as shipped, listening on the demo's port (and socket) only.
+    local listen="Listen 127.0.0.1:$port"
+    if [ -n "${1:-}" ]; then
+        listen="$listen\\nListen $1"
+    fi
+    awk -v listen="$listen" '
         /^[ \t]*(Listen|Port|SSLListen|SSLPort)[ \t]/ { if (!done) print listen; done = 1; next }
         { print }
         END { if (!done) print listen }' "$stock" >"$dir/cupsd.conf"
@@ -94,7 +100,7 @@ stop() {
 }
 
 case "$command" in
-start) start ;;
+start) start "${3:-}" ;;
 stop) stop ;;
-*) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+*) echo "usage: $0 start DIR [SOCKET] | stop DIR" >&2; exit 2 ;;
 esac

@@ -331,6 +331,13 @@ QString ServerTransfer::statusFailure(int status) const
         // Garbage, or a connection that ended before a whole answer.
         return failure(i18n("The answer of the server %1 could not be read.", server));
     case HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED:
+        if (m_readOk) {
+            // It let this user read the file; only storing it wants the password (the
+            // scheduler takes no peer credentials but root's for storing).
+            return failure(
+                i18n("The server %1 wants the password of a user of its administrative group to store its configuration, and none was given.", server));
+        }
+        Q_FALLTHROUGH();
     case HTTP_STATUS_UNAUTHORIZED:
     case HTTP_STATUS_FORBIDDEN:
         return failure(
@@ -350,7 +357,8 @@ ServerTransfer::Next ServerTransfer::afterAnswer(int &status, const char *method
         // The time spent at the password prompt is the administrator's, not the server's.
         endRequest();
         httpFlush(m_http);
-        if (cupsDoAuthentication(m_http, method, s_resource) != 0) {
+        const bool put = qstrcmp(method, "PUT") == 0;
+        if (cupsDoAuthentication(m_http, method, put ? s_resource : m_resource.constData()) != 0) {
             status = HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED;
             return Next::Done;
         }
@@ -505,6 +513,7 @@ ServerTransfer::Result ServerTransfer::fetchResource(const QByteArray &resource)
         return result;
     }
     qCDebug(KCM_CUPS) << "fetched" << data.size() << "bytes from" << serverName();
+    m_readOk = true;
     result.ok = true;
     result.data = data;
     return result;

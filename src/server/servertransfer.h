@@ -162,6 +162,8 @@ private:
     int m_deadline = 30000;
     int m_connectTimeout = 3000;
     bool m_prompts = true;
+    // A fetch succeeded: the server lets this user read, so a refused store is about storing.
+    bool m_readOk = false;
     // Read by httpConnect2 while it waits; set by cancel().
     int m_cancelConnect = 0;
     bool m_cancelled = false;

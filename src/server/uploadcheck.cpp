@@ -121,7 +121,8 @@ bool listensSomewhere(const ConfigNode &root)
 bool readComplaint(const QString &schedulerLine, Complaint *complaint)
 {
     static const QRegularExpression verdicts(QStringLiteral("(is OK\\.|contains errors\\.)$"));
-    static const QRegularExpression machineNotes(QStringLiteral("^(cupsdLoadBanners:|Hostname lookup for )"));
+    // Run by an ordinary user, the check cannot give its scratch folders the scheduler's owners.
+    static const QRegularExpression machineNotes(QStringLiteral("^(cupsdLoadBanners:|Hostname lookup for |Unable to change (permissions|ownership) of )"));
     // "... at line 205." or "... on line 199 of /etc/cups/cupsd.conf."
     static const QRegularExpression lineNumber(QStringLiteral("\\s+(?:at|on) line (\\d+)(?: of \\S+)?\\.?$"));
     const QString text = schedulerLine.trimmed();

@@ -32,7 +32,8 @@ struct Complaint {
 /**
  * Reads one line the scheduler wrote about a configuration file. Returns false for lines
  * that are no complaint about the file: its verdicts ("is OK", "contains errors") and
- * notes about the machine it runs on (a missing banner folder, a failed host name lookup).
+ * notes about the machine it runs on (a missing banner folder, a failed host name lookup,
+ * folders whose owner an ordinary user cannot change).
  */
 bool readComplaint(const QString &schedulerLine, Complaint *complaint);
 /** "The scheduler will ignore line 205: Bad Listen address 999.1.2.3:631". */

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 // The page's own start-up cost: from creating the page to a shown page with the server's file
-// loaded (one fetch), against building only the page's form from its .ui file and showing it.
+// loaded (one fetch), against a page of the same host that only builds the form from its .ui
+// file and shows it.
 //   startup-bench --server HOST:PORT [--pairs N]
 // Runs N pairs (11 by default) of fresh processes, page and bare form in turns, each starting
 // the same way, and prints the medians and the median of the pairs' ratios:
@@ -12,6 +13,7 @@
 
 #include "cups_configuration_module.h"
 #include "ui_cups_configuration_module.h"
+#include "zarvokcmodule.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,6 +29,26 @@
 
 namespace
 {
+class BareModule : public KCMZS::ZarvoKCModule
+{
+public:
+    BareModule()
+        : KCMZS::ZarvoKCModule(QStringLiteral("zarvo_kcm_cups_manager"), nullptr, QString(), {})
+    {
+        m_ui.setupUi(this);
+    }
+    void access() override
+    {
+        // As every page does at the end of a load.
+        stateWidget()->resetState();
+        loaded = true;
+    }
+    bool loaded = false;
+
+private:
+    Ui::CupsConfigurationModule m_ui;
+};
+
 long peakKb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -61,14 +83,16 @@ int runOne(bool page)
         // Deleted after the figures are taken (it waits for the queue query).
         module->deleteLater();
     } else {
-        auto *form = new QWidget;
-        Ui::CupsConfigurationModule ui;
-        ui.setupUi(form);
+        // A plugin of the same host that only builds the form: the host's own part (its
+        // base class, message area and state line, the load on first show) is in both.
+        auto *form = new BareModule;
         phases << timer.nsecsElapsed() / 1e6;
         form->resize(900, 700);
         form->show();
         phases << timer.nsecsElapsed() / 1e6;
-        QCoreApplication::processEvents();
+        while (!form->loaded && timer.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
         QCoreApplication::processEvents();
         form->deleteLater();
     }

@@ -64,6 +64,10 @@ QList<KMessageWidget *> MessagesManager::messages() const
 StateWidget::StateWidget(QWidget *parent)
     : QLabel(parent)
 {
+    // Coming and going it keeps its place, so the page does not move under the pointer.
+    QSizePolicy policy = sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
     hide();
 }
 

@@ -16,17 +16,8 @@ set -euo pipefail
 command=${1:?start or stop}
 dir=${2:?directory}
 
-free_port() {
-    local port
-    for _ in $(seq 1 50); do
-        port=$((20000 + RANDOM % 40000))
-        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-            echo "$port"
-            return 0
-        fi
-    done
-    return 1
-}
+# shellcheck source=../scripts/private-scheduler.sh
+source "$(dirname "$0")/../scripts/private-scheduler.sh"
 
 start() {
     local user=${1%%:*}
@@ -37,28 +28,12 @@ start() {
     if [ -n "$user" ]; then
         echo "$user:$password" | chpasswd
     fi
-    [ -f "$dir/pid" ] && stop
+    stop_scheduler
     rm -rf "$dir"
-    mkdir -p "$dir"/{state,cache,spool,tmp,log,ssl}
-    chmod 755 "$dir"
+    mkdir -p "$dir"
     local port
     port=$(free_port)
-
-    cat >"$dir/cups-files.conf" <<CONF
-ServerRoot $dir
-StateDir $dir/state
-CacheDir $dir/cache
-RequestRoot $dir/spool
-TempDir $dir/tmp
-ServerKeychain $dir/ssl
-AccessLog $dir/log/access_log
-ErrorLog $dir/log/error_log
-PageLog $dir/log/page_log
-Printcap $dir/printcap
-User lp
-Group lp
-SystemGroup lpadmin
-CONF
+    write_files_conf "SystemGroup lpadmin"
 
     {
         echo "LogLevel info"
@@ -87,40 +62,12 @@ CONF
 
     # CUPS_STATEDIR would let libcups log in with the scheduler's local certificate and
     # skip the password prompt that some tests are about.
-    env -u CUPS_STATEDIR /usr/sbin/cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" >"$dir/log/stdout" 2>&1 &
-    echo $! >"$dir/pid"
-    echo "$port" >"$dir/port"
-
-    for _ in $(seq 1 100); do
-        if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-            echo "$port"
-            return 0
-        fi
-        if ! kill -0 "$(cat "$dir/pid")" 2>/dev/null; then
-            break
-        fi
-        sleep 0.05
-    done
-    echo "cupsd did not start; its log:" >&2
-    cat "$dir/log/stdout" "$dir/log/error_log" >&2 2>/dev/null || true
-    return 1
-}
-
-stop() {
-    [ -f "$dir/pid" ] || return 0
-    local pid
-    pid=$(cat "$dir/pid")
-    rm -f "$dir/pid"
-    kill "$pid" 2>/dev/null || return 0
-    for _ in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || return 0
-        sleep 0.05
-    done
-    kill -9 "$pid" 2>/dev/null || true
+    start_scheduler "$port" env -u CUPS_STATEDIR
+    echo "$port"
 }
 
 case "$command" in
 start) start "${3:-}" ;;
-stop) stop ;;
+stop) stop_scheduler ;;
 *) echo "usage: $0 start|stop DIR [USER:PASSWORD]" >&2; exit 2 ;;
 esac

@@ -16,44 +16,18 @@ command=${1:?start or stop}
 dir=${2:?directory}
 stock=/usr/share/cups/cupsd.conf.default
 
-free_port() {
-    local port
-    for _ in $(seq 1 50); do
-        port=$((20000 + RANDOM % 40000))
-        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-            echo "$port"
-            return 0
-        fi
-    done
-    return 1
-}
+# shellcheck source=private-scheduler.sh
+source "$(dirname "$0")/private-scheduler.sh"
 
 start() {
     if [ ! -f "$stock" ] || [ ! -x /usr/sbin/cupsd ]; then
         echo "The demo scheduler needs cups-daemon ($stock and /usr/sbin/cupsd)." >&2
         return 1
     fi
-    mkdir -p "$dir"/{state,cache,spool,tmp,log,ssl,ppd}
-    chmod 755 "$dir"
     local port
     port=$(free_port)
-
-    cat >"$dir/cups-files.conf" <<CONF
-ServerRoot $dir
-StateDir $dir/state
-CacheDir $dir/cache
-RequestRoot $dir/spool
-TempDir $dir/tmp
-ServerKeychain $dir/ssl
-AccessLog $dir/log/access_log
-ErrorLog $dir/log/error_log
-PageLog $dir/log/page_log
-Printcap $dir/printcap
-FileDevice Yes
-User lp
-Group lp
-SystemGroup lpadmin root
-CONF
+    # Its queues print to /dev/null.
+    write_files_conf "FileDevice Yes" "SystemGroup lpadmin root"
     # The stock file as shipped, listening on the demo's port (and socket) only.
     local listen="Listen 127.0.0.1:$port"
     if [ -n "${1:-}" ]; then
@@ -69,38 +43,12 @@ CONF
     done >"$dir/printers.conf"
     printf '<Class lab>\nInfo Demo class\nPrinter office\nPrinter hall\nState Idle\nAccepting Yes\nShared No\n</Class>\n' >"$dir/classes.conf"
 
-    /usr/sbin/cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" >"$dir/log/stdout" 2>&1 &
-    echo $! >"$dir/pid"
-    echo "$port" >"$dir/port"
-    for _ in $(seq 1 100); do
-        if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-            echo "$port"
-            return 0
-        fi
-        kill -0 "$(cat "$dir/pid")" 2>/dev/null || break
-        sleep 0.05
-    done
-    echo "The demo scheduler did not start; its log:" >&2
-    cat "$dir/log/stdout" "$dir/log/error_log" >&2 2>/dev/null || true
-    stop
-    return 1
-}
-
-stop() {
-    [ -f "$dir/pid" ] || return 0
-    local pid
-    pid=$(cat "$dir/pid")
-    rm -f "$dir/pid"
-    kill "$pid" 2>/dev/null || return 0
-    for _ in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || return 0
-        sleep 0.05
-    done
-    kill -9 "$pid" 2>/dev/null || true
+    start_scheduler "$port"
+    echo "$port"
 }
 
 case "$command" in
 start) start "${3:-}" ;;
-stop) stop ;;
+stop) stop_scheduler ;;
 *) echo "usage: $0 start DIR [SOCKET] | stop DIR" >&2; exit 2 ;;
 esac

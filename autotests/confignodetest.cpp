@@ -108,10 +108,7 @@ QStringList expectedLines(const QByteArray &bytes)
                 if (!comment.isEmpty()) {
                     out << indent() + comment;
                 }
-                QString inner = line.mid(1, line.size() - 2);
-                if (!inner.contains(QLatin1Char(' '))) {
-                    inner += QLatin1Char(' ');
-                }
+                const QString inner = line.mid(1, line.size() - 2);
                 out << indent() + QLatin1Char('<') + inner + QLatin1Char('>');
                 open << inner.left(inner.indexOf(QLatin1Char(' ')));
             }
@@ -119,7 +116,7 @@ QStringList expectedLines(const QByteArray &bytes)
             if (!comment.isEmpty()) {
                 out << indent() + comment;
             }
-            out << indent() + line + (line.contains(QLatin1Char(' ')) ? QString() : QStringLiteral(" "));
+            out << indent() + line;
         }
     }
     while (!open.isEmpty()) {
@@ -295,7 +292,7 @@ void ConfigNodeTest::write_data()
                             << QByteArray("# head\n\nLogLevel warn\n<Location />\n  Order allow,deny\n</Location>\n");
     QTest::newRow("comment with a directive") << root({node(QStringLiteral("Browsing"), QStringLiteral("Off"), QStringLiteral("remark"))})
                                               << QByteArray("#remark\nBrowsing Off\n");
-    QTest::newRow("empty value") << root({node(QStringLiteral("PageLogFormat"), QString())}) << QByteArray("PageLogFormat \n");
+    QTest::newRow("empty value") << root({node(QStringLiteral("PageLogFormat"), QString())}) << QByteArray("PageLogFormat\n");
     QTest::newRow("nested blank and comment") << root(
         {block(QStringLiteral("Policy"),
                QStringLiteral("p"),

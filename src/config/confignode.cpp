@@ -574,11 +574,20 @@ void ConfigNode::writeNode(QTextStream &stream, int level) const
     if (m_name.isEmpty()) {
         return;
     }
+    // A directive without a value is written without a space after its name.
     if (!isBlock()) {
-        stream << indent << m_name << QLatin1Char(' ') << m_value << QLatin1Char('\n');
+        stream << indent << m_name;
+        if (!m_value.isEmpty()) {
+            stream << QLatin1Char(' ') << m_value;
+        }
+        stream << QLatin1Char('\n');
         return;
     }
-    stream << indent << QLatin1Char('<') << m_name << QLatin1Char(' ') << m_value << QLatin1String(">\n");
+    stream << indent << QLatin1Char('<') << m_name;
+    if (!m_value.isEmpty()) {
+        stream << QLatin1Char(' ') << m_value;
+    }
+    stream << QLatin1String(">\n");
     for (const ConfigNode &child : m_children) {
         child.writeNode(stream, level + 1);
     }

@@ -98,6 +98,13 @@ void AddEditDelTreeWidgetTest::keys()
     QVERIFY(QTest::qWaitForWindowActive(&list));
     QSignalSpy add(&list, &AddEditDelTreeWidget::addItemRequested);
     QSignalSpy remove(&list, &AddEditDelTreeWidget::aboutToDeleteItem);
+    QSignalSpy edit(&list, &AddEditDelTreeWidget::editItemRequested);
+
+    // Enter without a row is left to the dialog around the list.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&list, &enter);
+    QVERIFY(!enter.isAccepted());
+    QCOMPARE(edit.count(), 0);
 
     QTest::keyClick(&list, Qt::Key_Delete);
     QCOMPARE(remove.count(), 0);
@@ -105,6 +112,10 @@ void AddEditDelTreeWidgetTest::keys()
     QCOMPARE(add.count(), 1);
 
     list.setCurrentItem(new QTreeWidgetItem(&list, {QStringLiteral("a")}));
+    // Enter on a row edits it, as a double click does.
+    QTest::keyClick(&list, Qt::Key_Return);
+    QCOMPARE(edit.count(), 1);
+    QCOMPARE(edit.first().first().value<QTreeWidgetItem *>(), list.currentItem());
     QTest::keyClick(&list, Qt::Key_Delete);
     QCOMPARE(remove.count(), 1);
     QCOMPARE(list.topLevelItemCount(), 0);

@@ -36,6 +36,12 @@ kestol_mac_enabled
 typeinfo for KCMZS::ZarvoKCModule
 LIST
 )
+# A build with UndefinedBehaviorSanitizer checks the dynamic type of every object it calls,
+# so it also needs the type information of the classes the contract hands out; the host's
+# library has it with those classes.
+if [ "${SANITIZED_BUILD:-}" = 1 ]; then
+    allowed+=$'\n'"typeinfo for KCMZS::MessagesManager"$'\n'"typeinfo for KCMZS::StateWidget"
+fi
 
 # Mangled names the host libraries define, and those of them the plugin needs.
 defined=$(for library in "$@"; do nm -D --defined-only "$library" | awk '{ print $NF }'; done | sort -u)

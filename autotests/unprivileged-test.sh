@@ -45,8 +45,10 @@ cp "$binary" "$work/bin/"
 cp -a "$libraries"/*.so* "$work/bin/" 2>/dev/null || true
 chmod -R a+rX "$work/bin"
 chown "$user" "$work/home"
+chmod 700 "$work/home"
 
 runuser -u "$user" -- env -i PATH=/usr/bin:/bin:/usr/sbin:/sbin HOME="$work/home" XDG_DATA_HOME="$work/home/data" \
     XDG_RUNTIME_DIR="$work/home" TMPDIR="$work/home" QT_QPA_PLATFORM=offscreen LD_LIBRARY_PATH="$work/bin" \
     CUPS_SERVER="$work/cupsd/cups.sock" ZARVO_TEST_USER="$user" ZARVO_TEST_PASSWORD="$password" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
     "$work/bin/$(basename "$binary")"

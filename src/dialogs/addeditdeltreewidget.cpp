@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 
 AddEditDelTreeWidget::AddEditDelTreeWidget(QWidget *parent)
@@ -38,6 +39,16 @@ AddEditDelTreeWidget::AddEditDelTreeWidget(QWidget *parent)
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
         Q_EMIT editItemRequested(item);
     });
+}
+
+void AddEditDelTreeWidget::keyPressEvent(QKeyEvent *event)
+{
+    // Enter on a row edits it, as a double click does; without a row it is the dialog's.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier && currentItem()) {
+        editActivated();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void AddEditDelTreeWidget::editActivated()

@@ -11,7 +11,7 @@ class QAction;
 
 /**
  * A tree list with its own "Add...", "Edit..." and "Delete" commands (context menu and
- * keys Insert, Space and Delete). Adding and editing are requests its owner answers;
+ * keys Insert, Space or Enter, and Delete). Adding and editing are requests its owner answers;
  * deleting announces the current row and then removes it.
  */
 class AddEditDelTreeWidget : public QTreeWidget
@@ -31,6 +31,9 @@ Q_SIGNALS:
     void addItemRequested();
     void editItemRequested(QTreeWidgetItem *item);
     void aboutToDeleteItem(QTreeWidgetItem *item);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private Q_SLOTS:
     void editActivated();

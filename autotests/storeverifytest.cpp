@@ -173,19 +173,38 @@ void StoreVerifyTest::nothingToStore()
 
 void StoreVerifyTest::restoreUndoesAStore()
 {
-    const QByteArray before = serverText("MaxJobs 700\n");
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), before));
+    // A file the page writes back as it is, so that nothing is pending after the load.
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("MaxJobs 700\n")));
     CupsConfigurationModule page;
     page.access();
+    const QByteArray before = page.uploadBytes();
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), before));
+    page.access();
+    QCOMPARE(page.serverBytes(), before);
+    auto state = page.findChild<QLabel *>(QStringLiteral("lbState"));
+    const QString loaded = state->text();
+    // The state line follows the edits as Show Changes would, and goes back when they are undone.
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(900);
+    QTRY_VERIFY2(state->text().endsWith(QStringLiteral("Not stored yet: 1 line would change")), qPrintable(state->text()));
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxCopies"))->setValue(12);
+    QTRY_VERIFY2(state->text().endsWith(QStringLiteral("Not stored yet: 2 lines would change")), qPrintable(state->text()));
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxCopies"))->setValue(9999);
+    QTRY_VERIFY2(state->text().endsWith(QStringLiteral("Not stored yet: 1 line would change")), qPrintable(state->text()));
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(700);
+    QTRY_COMPARE(state->text(), loaded);
     page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(900);
     page.change();
     QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
     QVERIFY(TestScheduler::serverFile(QStringLiteral("open")).contains("\nMaxJobs 900\n"));
+    QTest::qWait(300);
+    QVERIFY2(state->text().endsWith(QStringLiteral("Stored; the server is running with the new configuration")), qPrintable(state->text()));
 
     // The newest backup is offered first, with what restoring it would change.
     QString summary;
     QString changes;
+    QDateTime saved;
     whenShown<RestoreDialog>([&](RestoreDialog *dialog) {
+        saved = dialog->chosenTime();
         summary = dialog->findChild<QLabel *>(QStringLiteral("lRestoreSummary"))->text();
         changes = dialog->findChild<QPlainTextEdit *>(QStringLiteral("teRestoreChanges"))->toPlainText();
         dialog->findChild<QPushButton *>(QStringLiteral("pbRestoreChosen"))->click();
@@ -197,7 +216,12 @@ void StoreVerifyTest::restoreUndoesAStore()
 
     QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
     QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), before);
-    QVERIFY(page.findChild<QLabel *>(QStringLiteral("lbState"))->text().endsWith(QStringLiteral("Stored; the server is running with the new configuration")));
+    // It says which backup came back, by its local time.
+    QVERIFY(saved.isValid() && qAbs(saved.secsTo(QDateTime::currentDateTime())) < 60);
+    QTest::qWait(300);
+    QVERIFY2(state->text().endsWith(QStringLiteral("Restored the backup of %1. Stored; the server is running with the new configuration")
+                                        .arg(QLocale().toString(saved, QLocale::ShortFormat))),
+             qPrintable(state->text()));
     QCOMPARE(page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->value(), 700);
     QCOMPARE(page.serverBytes(), before);
 }

@@ -33,6 +33,8 @@
 
 #include <dtl/dtl.hpp>
 
+#include <algorithm>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,6 +104,31 @@ QString unified(const QByteArray &from, const QByteArray &to, const QString &fro
         text += to.endsWith('\n') ? i18n("(a newline is added at the end of the file)\n") : i18n("(the newline at the end of the file is removed)\n");
     }
     return text;
+}
+
+int changedLines(const QByteArray &from, const QByteArray &to)
+{
+    if (from == to) {
+        return 0;
+    }
+    dtl::Diff<std::string> diff(splitLines(from), splitLines(to));
+    diff.compose();
+    int changed = 0;
+    int removed = 0;
+    int added = 0;
+    for (const auto &step : diff.getSes().getSequence()) {
+        if (step.second.type == dtl::SES_DELETE) {
+            ++removed;
+        } else if (step.second.type == dtl::SES_ADD) {
+            ++added;
+        } else {
+            changed += std::max(removed, added);
+            removed = added = 0;
+        }
+    }
+    changed += std::max(removed, added);
+    // Only a final newline differs: that is a change of the last line.
+    return std::max(changed, 1);
 }
 }
 
@@ -223,7 +250,7 @@ RestoreDialog::RestoreDialog(const QString &server, const QByteArray &current, Q
     setWindowTitle(i18n("Restore a Backup"));
     resize(800, 600);
     m_list->setObjectName(QStringLiteral("twBackups"));
-    m_list->setHeaderLabels({i18n("Saved"), i18n("Size")});
+    m_list->setHeaderLabels({i18n("Saved"), i18n("Size"), i18n("When")});
     m_list->setRootIsDecorated(false);
     m_list->setAccessibleName(i18n("Backups of %1", server));
     m_summary->setObjectName(QStringLiteral("lRestoreSummary"));
@@ -234,8 +261,13 @@ RestoreDialog::RestoreDialog(const QString &server, const QByteArray &current, Q
     const QList<Backups::Entry> entries = Backups::list(server);
     const KFormat format;
     for (const Backups::Entry &entry : entries) {
-        auto item = new QTreeWidgetItem(m_list, {QLocale().toString(entry.time, QLocale::LongFormat), format.formatByteSize(double(entry.size))});
+        // The day with the time, and how long ago, so that "yesterday's" is found at a glance.
+        auto item = new QTreeWidgetItem(m_list,
+                                        {QLocale().toString(entry.time, QLocale::LongFormat),
+                                         format.formatByteSize(double(entry.size)),
+                                         format.formatRelativeDateTime(entry.time, QLocale::ShortFormat)});
         item->setData(0, Qt::UserRole, entry.path);
+        item->setData(1, Qt::UserRole, entry.time);
         item->setToolTip(0, entry.path);
     }
     m_list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -291,4 +323,10 @@ void RestoreDialog::showChosen()
 QByteArray RestoreDialog::chosenBytes() const
 {
     return m_chosen;
+}
+
+QDateTime RestoreDialog::chosenTime() const
+{
+    const QTreeWidgetItem *item = m_list->currentItem();
+    return item ? item->data(1, Qt::UserRole).toDateTime() : QDateTime();
 }

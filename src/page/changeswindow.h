@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
 
 namespace KSyntaxHighlighting
@@ -23,6 +24,11 @@ namespace FileDiff
  * they are valid UTF-8, Latin-1 otherwise.
  */
 QString unified(const QByteArray &from, const QByteArray &to, const QString &fromName, const QString &toName);
+/**
+ * How many lines of `from` a store of `to` would change: in each run of changed lines, the
+ * larger of the removed and the added count (an edited line counts once).
+ */
+int changedLines(const QByteArray &from, const QByteArray &to);
 }
 
 /**
@@ -81,6 +87,8 @@ public:
 
     /** The chosen backup's bytes; empty when none could be read. */
     QByteArray chosenBytes() const;
+    /** When the chosen backup was saved, in local time. */
+    QDateTime chosenTime() const;
 
 private:
     void showChosen();

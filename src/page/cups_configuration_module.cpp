@@ -14,6 +14,7 @@
 #include "locationdialog.h"
 #include "pagelayout.h"
 #include "passwordprompt.h"
+#include "pendingchanges.h"
 #include "policydialog.h"
 #include "queuequery.h"
 #include "removalquestions.h"
@@ -115,6 +116,23 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     };
     hooks.defaultPort = &ServerTransfer::currentPort;
     m_switches = new CommonSwitches(ui->formLayout_15, ui->chbStrictConformance, ui->chbRemoteAnyCheckBox, hooks, this);
+    PendingChanges::Hooks pendingHooks;
+    pendingHooks.loaded = [this] {
+        return m_loaded;
+    };
+    pendingHooks.serverBytes = [this] {
+        return m_serverBytes;
+    };
+    pendingHooks.uploadBytes = [this] {
+        return uploadBytes();
+    };
+    pendingHooks.show = [this](const QString &text) {
+        // Which server the page edits is always in view.
+        const QString server = DemoNotice::serverName(ServerTransfer::currentServerName());
+        m_stateLabel->setText(text.isEmpty() ? i18n("Server: %1", server) : i18n("Server: %1. %2", server, text));
+    };
+    m_pending = new PendingChanges(pendingHooks, this);
+    connect(this, qOverload<bool>(&KCModule::changed), m_pending, &PendingChanges::schedule);
     connect(m_switches, &CommonSwitches::changed, this, &CupsConfigurationModule::markAsChanged);
     // The widgets the switches overlap tell them when they change.
     for (QTreeWidget *list : {static_cast<QTreeWidget *>(ui->twListen), static_cast<QTreeWidget *>(ui->twLocation), static_cast<QTreeWidget *>(ui->twPolicy)}) {
@@ -933,9 +951,7 @@ bool CupsConfigurationModule::storeFile(const ConfigNode &root, const QByteArray
 
 void CupsConfigurationModule::showState(const QString &text)
 {
-    // Which server the page edits is always in view.
-    const QString server = DemoNotice::serverName(ServerTransfer::currentServerName());
-    m_stateLabel->setText(text.isEmpty() ? i18n("Server: %1", server) : i18n("Server: %1. %2", server, text));
+    m_pending->settle(text);
     // A load or store holds the event loop; the line says so before it starts.
     m_stateLabel->repaint();
 }
@@ -1209,6 +1225,8 @@ void CupsConfigurationModule::restoreBackup()
     }
     // The form shows what the server holds now; nothing is left to apply.
     showServerFile(ConfigNode::fromFileData(m_serverBytes), m_serverBytes);
+    // Which backup came back, by the time it was saved in this computer's zone.
+    showState(i18n("Restored the backup of %1. %2", QLocale().toString(dialog.chosenTime(), QLocale::ShortFormat), m_pending->settled()));
     Q_EMIT changed(false);
 }
 

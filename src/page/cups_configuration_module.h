@@ -17,6 +17,7 @@
 
 class CommonSwitches;
 class LocationDialog;
+class PendingChanges;
 class QueueQuery;
 class QAbstractButton;
 class QComboBox;
@@ -133,4 +134,5 @@ private:
     bool m_demoExplained = false;
     CommonSwitches *m_switches = nullptr;
     QLabel *m_stateLabel = nullptr;
+    PendingChanges *m_pending = nullptr;
 };

@@ -1,0 +1,51 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QTimer;
+
+/**
+ * Keeps the state line true while the administrator edits: a moment after each change it
+ * compares what Apply would upload with the server's file, as "Show Changes..." does, and
+ * tells how many lines would change, or gives the line back to the last settled state (a
+ * load, store or restore) once the edits are undone.
+ */
+class PendingChanges : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Hooks {
+        /** Whether there is a server file to compare with. */
+        std::function<bool()> loaded;
+        /** The server's file and what Apply would upload now. */
+        std::function<QByteArray()> serverBytes;
+        std::function<QByteArray()> uploadBytes;
+        /** Shows a text on the state line. */
+        std::function<void(const QString &)> show;
+    };
+
+    PendingChanges(const Hooks &hooks, QObject *parent);
+
+    /** The state after a load, store or restore: shown now, and whenever nothing is pending. */
+    void settle(const QString &text);
+    /** The text the line shows when nothing is pending. */
+    QString settled() const;
+
+public Q_SLOTS:
+    /** Something changed: look again in a moment (edits in a row are looked at once). */
+    void schedule();
+    /** Looks now. */
+    void update();
+
+private:
+    Hooks m_hooks;
+    QString m_settled;
+    QTimer *m_timer;
+};

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -194,6 +195,24 @@ void ServerAccessTest::queuesAsLocationPaths()
     page.addLocationItem();
     // The seven fixed paths, then the server's queues.
     QCOMPARE(offered.mid(7), (QStringList{QStringLiteral("/printers/office"), QStringLiteral("/classes/lab")}));
+
+    // Removing the policy the queues use says what it breaks, and Cancel keeps it.
+    QString question;
+    whenShown<QMessageBox>([&question](QMessageBox *box) {
+        question = box->text();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    auto policies = widget<AddEditDelTreeWidget>(page, "twPolicy");
+    policies->setCurrentItem(policies->findItems(QStringLiteral("default"), Qt::MatchExactly).value(0));
+    QVERIFY(policies->currentItem());
+    policies->setFocus();
+    const QList<QAction *> commands = policies->actions();
+    commands.at(2)->trigger();
+    QCOMPARE(question,
+             QStringLiteral("The policy \"default\" is the default policy. No policy will be the default policy. The queues %1 use it and will "
+                            "refuse every operation until a policy named \"default\" exists again.")
+                 .arg(QLocale().createSeparatedList({QStringLiteral("lab"), QStringLiteral("office")})));
+    QVERIFY(!policies->findItems(QStringLiteral("default"), Qt::MatchExactly).isEmpty());
     page.change();
     QCOMPARE(messageCount(page), 0);
     QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));

@@ -154,7 +154,7 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     connect(ui->twPolicy, &AddEditDelTreeWidget::aboutToDeleteItem, this, &CupsConfigurationModule::preDeletePolicyItem);
     connect(ui->chbRemoteAnyCheckBox, &QCheckBox::clicked, this, &CupsConfigurationModule::onChbRemoteAnyCheckBoxClicked);
     ui->twPolicy->setDeleteGuard([this](QTreeWidgetItem *item) {
-        return confirmPolicyRemoval(this, ui->cbDefaultPolicy, item->text(0));
+        return confirmPolicyRemoval(this, ui->cbDefaultPolicy, item->text(0), m_queueQuery->queuesUsing(item->text(0)), m_queueQuery->hasAnswered());
     });
     ui->twListen->setDeleteGuard([this](QTreeWidgetItem *) {
         return confirmListenRemoval(this, ui->twListen->topLevelItemCount());

@@ -36,12 +36,22 @@ bool QueueQuery::isRunning() const
 
 QStringList QueueQuery::printers() const
 {
-    return m_printers;
+    return m_queues.printers;
 }
 
 QStringList QueueQuery::classes() const
 {
-    return m_classes;
+    return m_queues.classes;
+}
+
+bool QueueQuery::hasAnswered() const
+{
+    return m_queues.ok;
+}
+
+QStringList QueueQuery::queuesUsing(const QString &name) const
+{
+    return m_queues.byPolicy.value(name);
 }
 
 void QueueQuery::stop()
@@ -63,8 +73,7 @@ void QueueQuery::stop()
 void QueueQuery::start(const ServerTransfer::Target &target)
 {
     stop();
-    m_printers.clear();
-    m_classes.clear();
+    m_queues = ServerTransfer::Queues();
     m_running = true;
     m_shared = std::make_shared<Shared>();
     const std::shared_ptr<Shared> shared = m_shared;
@@ -96,8 +105,7 @@ void QueueQuery::start(const ServerTransfer::Target &target)
                 if (shared != m_shared) {
                     return;
                 }
-                m_printers = queues.printers;
-                m_classes = queues.classes;
+                m_queues = queues;
                 m_running = false;
                 Q_EMIT finished();
             },

@@ -31,6 +31,10 @@ public:
 
     QStringList printers() const;
     QStringList classes() const;
+    /** Whether the server told its queues (then an empty list means there are none). */
+    bool hasAnswered() const;
+    /** The printers and classes that use the policy `name`. */
+    QStringList queuesUsing(const QString &name) const;
 
     /** The longest one query may take, connecting included (2 s). */
     void setDeadline(int msec);
@@ -46,6 +50,5 @@ private:
     std::thread m_thread;
     bool m_running = false;
     int m_deadline = 2000;
-    QStringList m_printers;
-    QStringList m_classes;
+    ServerTransfer::Queues m_queues;
 };

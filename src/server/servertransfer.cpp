@@ -627,8 +627,8 @@ ServerTransfer::Queues ServerTransfer::queues()
     // A list for the location dialog is not worth a password prompt.
     cupsSetPasswordCB2(noPassword, nullptr);
     ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-    static const char *const attributes[] = {"printer-name", "printer-type"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, attributes);
+    static const char *const attributes[] = {"printer-name", "printer-type", "printer-op-policy"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, attributes);
     startRequest();
     ipp_t *response = nullptr;
     // Sent with its length, so that no chunked end is owed before the answer.
@@ -658,12 +658,17 @@ ServerTransfer::Queues ServerTransfer::queues()
     }
     queues.ok = ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE || ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND;
     QString name;
+    QString policy;
     int type = 0;
     const auto flush = [&]() {
         if (!name.isEmpty()) {
             ((type & CUPS_PRINTER_CLASS) ? queues.classes : queues.printers).append(name);
+            if (!policy.isEmpty()) {
+                queues.byPolicy[policy].append(name);
+            }
         }
         name.clear();
+        policy.clear();
         type = 0;
     };
     for (ipp_attribute_t *attribute = ippFirstAttribute(response); attribute; attribute = ippNextAttribute(response)) {
@@ -678,11 +683,16 @@ ServerTransfer::Queues ServerTransfer::queues()
             name = isValidQueueName(bytes) ? QString::fromUtf8(bytes) : QString();
         } else if (attributeName == "printer-type" && ippGetValueTag(attribute) == IPP_TAG_ENUM) {
             type = ippGetInteger(attribute, 0);
+        } else if (attributeName == "printer-op-policy" && ippGetValueTag(attribute) == IPP_TAG_NAME) {
+            policy = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
         }
     }
     flush();
     ippDelete(response);
     queues.printers.sort();
     queues.classes.sort();
+    for (QStringList &names : queues.byPolicy) {
+        names.sort();
+    }
     return queues;
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -84,6 +85,8 @@ public:
         bool ok = false;
         QStringList printers;
         QStringList classes;
+        /** The queues by the policy they use (printer-op-policy). */
+        QMap<QString, QStringList> byPolicy;
     };
     /**
      * The server's printers and classes (CUPS-Get-Printers) with valid names, sorted by

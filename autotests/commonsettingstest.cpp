@@ -200,6 +200,7 @@ private Q_SLOTS:
     void partialStateIsLeftAlone();
     void widgetsAndSwitchesAgree();
     void noDefaultPolicyAsksFirst();
+    void partlyCheckedSwitchAnswersEveryClick();
 };
 
 void CommonSettingsTest::likeLibcups_data()
@@ -431,3 +432,48 @@ void CommonSettingsTest::noDefaultPolicyAsksFirst()
 QTEST_MAIN(CommonSettingsTest)
 
 #include "commonsettingstest.moc"
+
+void CommonSettingsTest::partlyCheckedSwitchAnswersEveryClick()
+{
+    // A colleague's subnet beside the local network: sharing is "partly" on. (The second
+    // address counts as a remote one and stays on loopback.)
+    TestScheduler::use(QStringLiteral("open"));
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+    const QByteArray listen = TestScheduler::listenLine(QStringLiteral("open"));
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"),
+                                         listen + "Listen 127.0.0.2:" + QByteArray::number(TestScheduler::port(QStringLiteral("open")))
+                                             + "\nBrowsing Yes\n<Location />\n  Order allow,deny\n  Allow @LOCAL\n  Allow 10.20.30.0/24\n</Location>\n"
+                                               "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"));
+    CupsConfigurationModule page;
+    page.access();
+    QVERIFY(page.isLoaded());
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto share = page.findChild<QCheckBox *>(QStringLiteral("chbSharePrinters"));
+    auto summary = page.findChild<QLabel *>(QStringLiteral("lAccessSummary"));
+    QCOMPARE(share->checkState(), Qt::PartiallyChecked);
+    // The line under the switches says why, without a tooltip.
+    QCOMPARE(summary->text(),
+             QStringLiteral("Printing allowed from: %1. Administration: %1.")
+                 .arg(QLocale().createSeparatedList({QStringLiteral("this computer"), QStringLiteral("the local network"), QStringLiteral("10.20.30.0/24")})));
+    QVERIFY(summary->isVisible());
+
+    // On, off, on: every click changes the switch, and the file follows what it says.
+    for (const Qt::CheckState expected : {Qt::Checked, Qt::Unchecked, Qt::Checked}) {
+        QTest::mouseClick(share, Qt::LeftButton, Qt::NoModifier, QPoint(8, share->height() / 2));
+        QCOMPARE(share->checkState(), expected);
+        const QByteArray now = page.uploadBytes();
+        QCOMPARE(now.contains("Browsing Yes\n"), expected == Qt::Checked);
+        QCOMPARE(now.contains("Browsing No\n"), expected == Qt::Unchecked);
+        // The colleague's subnet is no switch's business.
+        QVERIFY(now.contains("  Allow 10.20.30.0/24\n"));
+    }
+    // Stored once: the subnet is still there, and the local network is allowed.
+    page.change();
+    QCOMPARE(page.messagesManager()->messages().size(), 0);
+    const QByteArray stored = TestScheduler::serverFile(QStringLiteral("open"));
+    QVERIFY2(stored.contains("Browsing Yes\n") && stored.contains("  Allow @LOCAL\n") && stored.contains("  Allow 10.20.30.0/24\n"), stored.constData());
+    // A new load reads the file again: partly checked, as it says.
+    page.access();
+    QCOMPARE(share->checkState(), Qt::PartiallyChecked);
+}

@@ -7,6 +7,7 @@
 
 #include <KLocalizedString>
 
+#include <QLocale>
 #include <QSet>
 
 namespace CommonSettings
@@ -285,6 +286,37 @@ void setUserCancelAny(ConfigNode &policy, bool on)
     }
     children.insert(std::min(place, int(children.size())), cancelLimit());
 }
+}
+
+namespace
+{
+// Who a location lets in besides this computer, as the administrator would say it.
+QString whoMayCome(const ConfigNode *location, bool remote)
+{
+    QStringList who{i18n("this computer")};
+    if (remote && location) {
+        const QStringList allows = remoteAllows(*location);
+        for (const QString &value : allows) {
+            if (is(value, "all") || value == QLatin1String("*")) {
+                return i18n("everywhere");
+            }
+            who << (is(value, "@LOCAL") ? i18n("the local network") : value);
+        }
+        // "Order deny,allow" lets in everyone who is not denied.
+        if (allows.isEmpty() && is(location->childValue(QStringLiteral("Order")).remove(QLatin1Char(' ')), "deny,allow") && !hasDeny(*location)) {
+            return i18n("everywhere");
+        }
+    }
+    return who.size() == 1 ? i18n("this computer only") : QLocale().createSeparatedList(who);
+}
+}
+
+QString accessSummary(const Parts &parts)
+{
+    const bool remote = hasRemoteAccess(parts.listen);
+    const ConfigNode *root = findLocation(parts.locations, QStringLiteral("/"));
+    const ConfigNode *admin = findLocation(parts.locations, QStringLiteral("/admin"), Qt::CaseInsensitive);
+    return i18n("Printing allowed from: %1. Administration: %2.", whoMayCome(root, remote), whoMayCome(admin ? admin : root, remote));
 }
 
 bool hasRemoteAccess(const QList<ListenEntry> &listen)

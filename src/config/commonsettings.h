@@ -49,6 +49,13 @@ struct State {
 
 State read(Switch which, const Parts &parts);
 
+/**
+ * In plain words, who may use the server and who may administer it according to the
+ * locations "/" and "/admin" and the listen entries, for example "Printing allowed from:
+ * this computer, the local network, 10.20.30.0/24. Administration: this computer only."
+ */
+QString accessSummary(const Parts &parts);
+
 /** The ports the scheduler listens on for remote clients, or only locally. */
 bool hasRemoteAccess(const QList<ListenEntry> &listen);
 

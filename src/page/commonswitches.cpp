@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -48,6 +49,11 @@ CommonSwitches::CommonSwitches(QFormLayout *form, QWidget *previous, QCheckBox *
         m_boxes[s_groupSwitches[i]] = check;
     }
     m_boxes[CommonSettings::RemoteAny] = remoteAny;
+    // What the file allows today, in words: it also explains a partly checked switch.
+    m_summary = new QLabel(group);
+    m_summary->setObjectName(QStringLiteral("lAccessSummary"));
+    m_summary->setWordWrap(true);
+    column->addWidget(m_summary);
     form->addRow(group);
 
     for (const CommonSettings::Switch which : s_groupSwitches) {
@@ -65,6 +71,11 @@ QAbstractButton *CommonSwitches::button(CommonSettings::Switch which) const
 void CommonSwitches::setHeld(bool held)
 {
     m_held = held;
+}
+
+void CommonSwitches::forgetClicks()
+{
+    m_clicked.clear();
 }
 
 void CommonSwitches::onClicked(CommonSettings::Switch which, bool on)
@@ -102,6 +113,7 @@ void CommonSwitches::onClicked(CommonSettings::Switch which, bool on)
         }
         CommonSettings::write(which, on, parts, port, m_levelBeforeDebug, true);
     }
+    m_clicked[which] = on;
     m_held = true;
     m_hooks.apply(before, parts);
     m_held = false;
@@ -115,10 +127,16 @@ void CommonSwitches::update()
         return;
     }
     const CommonSettings::Parts parts = m_hooks.read();
+    m_summary->setText(CommonSettings::accessSummary(parts));
     for (const CommonSettings::Switch which :
          {CommonSettings::SharePrinters, CommonSettings::RemoteAny, CommonSettings::RemoteAdmin, CommonSettings::UserCancelAny, CommonSettings::DebugLogging}) {
         QCheckBox *box = m_boxes[which];
-        const CommonSettings::State state = CommonSettings::read(which, parts);
+        CommonSettings::State state = CommonSettings::read(which, parts);
+        // A switch clicked since the load shows what the click wrote, not "partly" again:
+        // every click changes something. The line below the switches tells the rest.
+        if (state.state == Qt::PartiallyChecked && m_clicked.contains(which)) {
+            state = {m_clicked.value(which) ? Qt::Checked : Qt::Unchecked, QString()};
+        }
         const QSignalBlocker blocker(box);
         box->setTristate(state.state == Qt::PartiallyChecked);
         box->setCheckState(state.state);

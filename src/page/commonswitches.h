@@ -5,6 +5,7 @@
 
 #include "commonsettings.h"
 
+#include <QMap>
 #include <QObject>
 
 #include <functional>
@@ -12,6 +13,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QFormLayout;
+class QLabel;
 class QWidget;
 
 /**
@@ -44,6 +46,8 @@ public:
 
     /** While held, changes of the watched widgets do not update the switches. */
     void setHeld(bool held);
+    /** A new file was loaded: switches read from it again, partly checked where it says so. */
+    void forgetClicks();
 
 public Q_SLOTS:
     /** Shows what the page's widgets hold now. */
@@ -57,6 +61,9 @@ private:
     void onClicked(CommonSettings::Switch which, bool on);
 
     QCheckBox *m_boxes[5] = {};
+    QLabel *m_summary = nullptr;
+    // The switches clicked since the load, with what the click wrote.
+    QMap<CommonSettings::Switch, bool> m_clicked;
     Hooks m_hooks;
     bool m_held = false;
     // The log level debug logging replaced, to go back to when it is switched off.

@@ -615,6 +615,7 @@ void CupsConfigurationModule::setOptions(const ConfigNode &root)
 {
     // The switches are read once the whole file is shown, not after every row.
     m_switches->setHeld(true);
+    m_switches->forgetClicks();
     m_loadedTree.clear();
     ui->twListen->clear();
     ui->twLocation->clear();

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -31,6 +32,9 @@ AddEditDelTreeWidget::AddEditDelTreeWidget(QWidget *parent)
     addAction(m_editAction);
     addAction(m_deleteAction);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Values show whole: the columns fit their content and the last one takes the rest.
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(true);
 
     connect(m_addAction, &QAction::triggered, this, &AddEditDelTreeWidget::addItemRequested);
     connect(m_editAction, &QAction::triggered, this, &AddEditDelTreeWidget::editActivated);

@@ -187,6 +187,8 @@ QDialogButtonBox *layOutDialog(QDialog *dialog, QLayout *fields, bool separator)
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
     dialog->setLayout(layout);
+    // Wide enough for its texts and the hints below its fields, which wrap.
+    dialog->resize(qMax(dialog->sizeHint().width(), dialog->fontMetrics().averageCharWidth() * 60), dialog->sizeHint().height());
     makeAccessible(dialog);
     return buttons;
 }

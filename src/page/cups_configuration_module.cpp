@@ -34,6 +34,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -132,7 +133,7 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
         m_stateLabel->setText(text.isEmpty() ? i18n("Server: %1", server) : i18n("Server: %1. %2", server, text));
     };
     m_pending = new PendingChanges(pendingHooks, this);
-    connect(this, qOverload<bool>(&KCModule::changed), m_pending, &PendingChanges::schedule);
+    connect(this, qOverload<bool>(&KCModule::changed), m_pending, &PendingChanges::track);
     connect(m_switches, &CommonSwitches::changed, this, &CupsConfigurationModule::markAsChanged);
     // The widgets the switches overlap tell them when they change.
     for (QTreeWidget *list : {static_cast<QTreeWidget *>(ui->twListen), static_cast<QTreeWidget *>(ui->twLocation), static_cast<QTreeWidget *>(ui->twPolicy)}) {
@@ -1111,7 +1112,16 @@ void CupsConfigurationModule::editPolicyItem(QTreeWidgetItem *item)
 
 void CupsConfigurationModule::arrangeForSmallScreens()
 {
+    fitNarrowScreens(ui->tabWidget, {ui->cbLogLevel});
     scrollEachTab(ui->tabWidget);
+    // The network settings and the listen list stand side by side where there is room.
+    auto networkRow = qobject_cast<QBoxLayout *>(ui->groupBox_39->parentWidget()->layout());
+    for (QWidget *scrolled = ui->groupBox_39; scrolled && networkRow; scrolled = scrolled->parentWidget()) {
+        if (auto area = qobject_cast<QScrollArea *>(scrolled)) {
+            stackWhenNarrow(area, networkRow);
+            break;
+        }
+    }
     for (AddEditDelTreeWidget *list : {ui->twListen, ui->twLocation, ui->twPolicy}) {
         addButtonColumn(list);
     }

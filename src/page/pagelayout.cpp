@@ -3,6 +3,12 @@
 
 #include "pagelayout.h"
 
+#include <QAbstractItemView>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -14,6 +20,12 @@ void scrollEachTab(QTabWidget *tabs)
         QWidget *tab = tabs->widget(i);
         QLayout *layout = tab->layout();
         if (!layout) {
+            continue;
+        }
+        // A tab that holds tabs of its own scrolls each of those instead (a hidden one too,
+        // whose width would otherwise still count).
+        if (layout->count() == 1 && qobject_cast<QTabWidget *>(layout->itemAt(0)->widget())) {
+            scrollEachTab(static_cast<QTabWidget *>(layout->itemAt(0)->widget()));
             continue;
         }
         auto content = new QWidget;
@@ -29,4 +41,74 @@ void scrollEachTab(QTabWidget *tabs)
         tabLayout->setContentsMargins(0, 0, 0, 0);
         tabLayout->addWidget(scrollArea);
     }
+}
+
+void fitNarrowScreens(QTabWidget *tabs, const QList<QComboBox *> &keepWidth)
+{
+    const auto forms = tabs->findChildren<QFormLayout *>();
+    for (QFormLayout *form : forms) {
+        form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem *item = form->itemAt(row, QFormLayout::LabelRole);
+            QLayoutItem *field = form->itemAt(row, QFormLayout::FieldRole);
+            // A label beside a row of fields keeps one line: the form gives such rows no
+            // room for a second one, and moves the fields under the label instead.
+            if (auto label = qobject_cast<QLabel *>(item ? item->widget() : nullptr); label && field && field->widget()) {
+                label->setWordWrap(true);
+            }
+        }
+    }
+    // A list keeps a usable width: its row puts it under its label rather than squeeze it.
+    const auto lists = tabs->findChildren<QAbstractItemView *>();
+    for (QAbstractItemView *list : lists) {
+        list->setMinimumWidth(qMax(list->minimumWidth(), 240));
+    }
+    const auto combos = tabs->findChildren<QComboBox *>();
+    for (QComboBox *combo : combos) {
+        if (!keepWidth.contains(combo)) {
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(12);
+        }
+    }
+}
+
+namespace
+{
+class NarrowStacker : public QObject
+{
+public:
+    NarrowStacker(QWidget *owner, QBoxLayout *layout)
+        : QObject(owner)
+        , m_layout(layout)
+    {
+        owner->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
+            const auto owner = static_cast<QWidget *>(watched);
+            // What the items need side by side: their minimum widths and the spacing.
+            int needed = 0;
+            for (int i = 0; i < m_layout->count(); ++i) {
+                needed += m_layout->itemAt(i)->minimumSize().width() + (i > 0 ? m_layout->spacing() : 0);
+            }
+            const QMargins margins = m_layout->contentsMargins();
+            const bool narrow = owner->width() < needed + margins.left() + margins.right();
+            const QBoxLayout::Direction wanted = narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+            if (m_layout->direction() != wanted) {
+                m_layout->setDirection(wanted);
+            }
+        }
+        return false;
+    }
+
+private:
+    QBoxLayout *m_layout;
+};
+}
+
+void stackWhenNarrow(QWidget *owner, QBoxLayout *layout)
+{
+    new NarrowStacker(owner, layout);
 }

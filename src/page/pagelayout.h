@@ -3,10 +3,29 @@
 
 #pragma once
 
+#include <QList>
+
+class QBoxLayout;
+class QComboBox;
 class QTabWidget;
+class QWidget;
 
 /**
  * Puts the content of every tab into a frameless scroll area, so that a window smaller
  * than a tab scrolls that tab instead of squeezing its widgets.
  */
 void scrollEachTab(QTabWidget *tabs);
+
+/**
+ * Lets every tab fit a narrow window without sideways scrolling: form rows put a field
+ * under its label when both do not fit, form labels wrap, and combo boxes (but those in
+ * `keepWidth`) may shrink below their longest item, which then shows elided.
+ */
+void fitNarrowScreens(QTabWidget *tabs, const QList<QComboBox *> &keepWidth);
+
+/**
+ * Puts the items of a side-by-side `layout` one under the other while `owner` (the scroll
+ * area it is shown in) is narrower than they need side by side, and side by side again
+ * once it is wide enough.
+ */
+void stackWhenNarrow(QWidget *owner, QBoxLayout *layout);

@@ -31,9 +31,14 @@ QString PendingChanges::settled() const
     return m_settled;
 }
 
-void PendingChanges::schedule()
+void PendingChanges::track(bool changed)
 {
-    m_timer->start();
+    if (changed) {
+        m_timer->start();
+    } else {
+        m_timer->stop();
+        m_hooks.show(m_settled);
+    }
 }
 
 void PendingChanges::update()

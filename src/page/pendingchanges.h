@@ -39,8 +39,11 @@ public:
     QString settled() const;
 
 public Q_SLOTS:
-    /** Something changed: look again in a moment (edits in a row are looked at once). */
-    void schedule();
+    /**
+     * The page's changed state: while it has edits, look again in a moment (edits in a row
+     * are looked at once); without, the line shows the settled state.
+     */
+    void track(bool changed);
     /** Looks now. */
     void update();
 

@@ -1,0 +1,95 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// No sideways scrolling on small screens: every tab of the page, loaded with a stock file,
+// fits the width of an 800x600 window, and of 1024x768 at scale 1.5 (683x512 logical
+// pixels). Run in English and in Russian (LANGUAGE), whose texts are longer.
+
+#include "confignode.h"
+#include "cups_configuration_module.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+class SmallScreenTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void noSidewaysScrolling_data();
+    void noSidewaysScrolling();
+};
+
+void SmallScreenTest::noSidewaysScrolling_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("800x600") << QSize(800, 600);
+    QTest::newRow("1024x768 at scale 1.5") << QSize(683, 512);
+}
+
+void SmallScreenTest::noSidewaysScrolling()
+{
+    QFETCH(QSize, size);
+    QFile stock(QStringLiteral(CORPUS_DIR "/001-openprinting-stock-sample.conf"));
+    QVERIFY(stock.open(QIODevice::ReadOnly));
+    CupsConfigurationModule page;
+    page.setOptions(ConfigNode::fromFileData(stock.readAll()));
+    page.resize(size);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(page.width(), size.width());
+
+    QStringList faults;
+    const auto check = [&faults, &page](const QString &where) {
+        // Layouts that change with the width settle over a few turns of the event loop.
+        QTest::qWait(50);
+        const auto areas = page.findChildren<QScrollArea *>();
+        for (QScrollArea *area : areas) {
+            if (area->isVisible() && area->horizontalScrollBar()->maximum() > 0) {
+                faults << QStringLiteral("%1: the tab scrolls sideways by %2 px").arg(where).arg(area->horizontalScrollBar()->maximum());
+            }
+        }
+        const auto lists = page.findChildren<QTreeWidget *>();
+        for (QTreeWidget *list : lists) {
+            if (list->isVisible() && list->width() < 200) {
+                faults << QStringLiteral("%1: the list %2 is only %3 px wide").arg(where, list->objectName()).arg(list->width());
+            }
+        }
+        const auto buttons = page.findChildren<QPushButton *>();
+        for (QPushButton *button : buttons) {
+            const QRect shown(button->mapTo(&page, QPoint(0, 0)), button->size());
+            if (button->isVisible() && shown.right() > page.width()) {
+                faults << QStringLiteral("%1: the button \"%2\" is cut off at the right").arg(where, button->text());
+            }
+        }
+    };
+    auto tabs = page.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (!tabs->isTabVisible(i)) {
+            continue;
+        }
+        tabs->setCurrentIndex(i);
+        auto sub = tabs->widget(i)->findChild<QTabWidget *>();
+        if (!sub) {
+            check(tabs->tabText(i));
+            continue;
+        }
+        for (int j = 0; j < sub->count(); ++j) {
+            if (!sub->isTabVisible(j)) {
+                continue;
+            }
+            sub->setCurrentIndex(j);
+            check(tabs->tabText(i) + QLatin1Char('/') + sub->tabText(j));
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(SmallScreenTest)
+
+#include "smallscreentest.moc"

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
-#include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -48,15 +47,6 @@ void fitNarrowScreens(QTabWidget *tabs, const QList<QComboBox *> &keepWidth)
     const auto forms = tabs->findChildren<QFormLayout *>();
     for (QFormLayout *form : forms) {
         form->setRowWrapPolicy(QFormLayout::WrapLongRows);
-        for (int row = 0; row < form->rowCount(); ++row) {
-            QLayoutItem *item = form->itemAt(row, QFormLayout::LabelRole);
-            QLayoutItem *field = form->itemAt(row, QFormLayout::FieldRole);
-            // A label beside a row of fields keeps one line: the form gives such rows no
-            // room for a second one, and moves the fields under the label instead.
-            if (auto label = qobject_cast<QLabel *>(item ? item->widget() : nullptr); label && field && field->widget()) {
-                label->setWordWrap(true);
-            }
-        }
     }
     // A list keeps a usable width: its row puts it under its label rather than squeeze it.
     const auto lists = tabs->findChildren<QAbstractItemView *>();

@@ -3,15 +3,21 @@
 
 // No sideways scrolling on small screens: every tab of the page, loaded with a stock file,
 // fits the width of an 800x600 window, and of 1024x768 at scale 1.5 (683x512 logical
-// pixels). Run in English and in Russian (LANGUAGE), whose texts are longer.
+// pixels). And no two things shown at once share a mnemonic, nor take one of the settings
+// center's buttons. Run in English and in Russian (LANGUAGE), whose texts are longer.
 
+#include "accelerators.h"
 #include "confignode.h"
 #include "cups_configuration_module.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -23,6 +29,7 @@ class SmallScreenTest : public QObject
 private Q_SLOTS:
     void noSidewaysScrolling_data();
     void noSidewaysScrolling();
+    void mnemonicsDoNotCollide();
 };
 
 void SmallScreenTest::noSidewaysScrolling_data()
@@ -88,6 +95,75 @@ void SmallScreenTest::noSidewaysScrolling()
         }
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void SmallScreenTest::mnemonicsDoNotCollide()
+{
+    QFile stock(QStringLiteral(CORPUS_DIR "/001-openprinting-stock-sample.conf"));
+    QVERIFY(stock.open(QIODevice::ReadOnly));
+    CupsConfigurationModule page;
+    page.setOptions(ConfigNode::fromFileData(stock.readAll()));
+    page.resize(1024, 768);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QSet<QChar> host = hostButtonLetters();
+    QVERIFY(host.size() >= 5);
+
+    QStringList faults;
+    int seen = 0;
+    const auto check = [&](const QString &where) {
+        QMap<QChar, QString> owners;
+        const auto take = [&](const QString &text) {
+            const int at = text.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+            if (at < 0) {
+                return;
+            }
+            ++seen;
+            const QChar letter = text.at(at + 1).toLower();
+            if (host.contains(letter)) {
+                faults << QStringLiteral("%1: \"%2\" takes a letter of the settings center's buttons").arg(where, text);
+            } else if (owners.contains(letter)) {
+                faults << QStringLiteral("%1: \"%2\" and \"%3\" share %4").arg(where, text, owners.value(letter)).arg(letter);
+            }
+            owners.insert(letter, text);
+        };
+        const auto widgets = page.findChildren<QWidget *>();
+        for (QWidget *widget : widgets) {
+            if (!widget->isVisible()) {
+                continue;
+            }
+            if (auto button = qobject_cast<QAbstractButton *>(widget)) {
+                take(button->text());
+            } else if (auto label = qobject_cast<QLabel *>(widget); label && label->buddy()) {
+                take(label->text());
+            } else if (auto bar = qobject_cast<QTabBar *>(widget)) {
+                for (int i = 0; i < bar->count(); ++i) {
+                    take(bar->tabText(i));
+                }
+            }
+        }
+    };
+    auto tabs = page.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (!tabs->isTabVisible(i)) {
+            continue;
+        }
+        tabs->setCurrentIndex(i);
+        auto sub = tabs->widget(i)->findChild<QTabWidget *>();
+        for (int j = 0; j < (sub ? sub->count() : 1); ++j) {
+            if (sub && !sub->isTabVisible(j)) {
+                continue;
+            }
+            if (sub) {
+                sub->setCurrentIndex(j);
+            }
+            QCoreApplication::processEvents();
+            check(tabs->tabText(i) + (sub ? QLatin1Char('/') + sub->tabText(j) : QString()));
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    // Every tab has mnemonics, in Russian too.
+    QVERIFY(seen > 60);
 }
 
 QTEST_MAIN(SmallScreenTest)

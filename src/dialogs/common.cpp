@@ -3,7 +3,8 @@
 
 #include "common.h"
 
-#include <KAcceleratorManager>
+#include "accelerators.h"
+
 #include <KLocalizedString>
 #include <KStandardGuiItem>
 
@@ -95,7 +96,9 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && watched == parent()) {
-            KAcceleratorManager::manage(static_cast<QWidget *>(watched));
+            // A page sits among the settings center's buttons; a dialog has its own.
+            const auto top = static_cast<QWidget *>(watched);
+            assignAccelerators(top, qobject_cast<QDialog *>(top) ? QSet<QChar>() : hostButtonLetters());
             deleteLater();
             watched->removeEventFilter(this);
         }

@@ -22,7 +22,8 @@ QValidator *singleWordValidator(QObject *parent);
  * Makes a widget tree usable without a mouse and with assistive technology: each label of a
  * form row becomes its field's buddy, other fields of the row and fields without a label
  * get an accessible name (from the row's label, the group box or the tab they are in), and
- * on first show KAcceleratorManager gives the labels and buttons their mnemonics.
+ * on first show the labels, buttons and tabs get mnemonics that collide with nothing shown
+ * at the same time (a page's also leave the settings center's own buttons their letters).
  */
 void makeAccessible(QWidget *top);
 

@@ -55,9 +55,11 @@ void fitNarrowScreens(QTabWidget *tabs, const QList<QComboBox *> &keepWidth)
     }
     const auto combos = tabs->findChildren<QComboBox *>();
     for (QComboBox *combo : combos) {
+        // Without a size hint of their own the layouts may narrow them to a dozen characters.
+        // (A size-adjust policy would do the same, but builds every box's popup at once.)
         if (!keepWidth.contains(combo)) {
-            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            combo->setMinimumContentsLength(12);
+            combo->setSizePolicy(QSizePolicy::Ignored, combo->sizePolicy().verticalPolicy());
+            combo->setMinimumWidth(combo->fontMetrics().averageCharWidth() * 12 + combo->iconSize().width() + 32);
         }
     }
 }

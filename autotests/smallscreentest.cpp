@@ -22,6 +22,34 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
+
+namespace
+{
+// Shows every tab and sub-tab the administrator can reach in turn and calls `check` with its name.
+void forEachShownTab(CupsConfigurationModule &page, const std::function<void(const QString &)> &check)
+{
+    auto tabs = page.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (!tabs->isTabVisible(i)) {
+            continue;
+        }
+        tabs->setCurrentIndex(i);
+        auto sub = tabs->widget(i)->findChild<QTabWidget *>();
+        for (int j = 0; j < (sub ? sub->count() : 1); ++j) {
+            if (sub && !sub->isTabVisible(j)) {
+                continue;
+            }
+            if (sub) {
+                sub->setCurrentIndex(j);
+            }
+            QCoreApplication::processEvents();
+            check(tabs->tabText(i) + (sub ? QLatin1Char('/') + sub->tabText(j) : QString()));
+        }
+    }
+}
+}
+
 class SmallScreenTest : public QObject
 {
     Q_OBJECT
@@ -75,25 +103,7 @@ void SmallScreenTest::noSidewaysScrolling()
             }
         }
     };
-    auto tabs = page.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
-    for (int i = 0; i < tabs->count(); ++i) {
-        if (!tabs->isTabVisible(i)) {
-            continue;
-        }
-        tabs->setCurrentIndex(i);
-        auto sub = tabs->widget(i)->findChild<QTabWidget *>();
-        if (!sub) {
-            check(tabs->tabText(i));
-            continue;
-        }
-        for (int j = 0; j < sub->count(); ++j) {
-            if (!sub->isTabVisible(j)) {
-                continue;
-            }
-            sub->setCurrentIndex(j);
-            check(tabs->tabText(i) + QLatin1Char('/') + sub->tabText(j));
-        }
-    }
+    forEachShownTab(page, check);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
@@ -143,24 +153,7 @@ void SmallScreenTest::mnemonicsDoNotCollide()
             }
         }
     };
-    auto tabs = page.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
-    for (int i = 0; i < tabs->count(); ++i) {
-        if (!tabs->isTabVisible(i)) {
-            continue;
-        }
-        tabs->setCurrentIndex(i);
-        auto sub = tabs->widget(i)->findChild<QTabWidget *>();
-        for (int j = 0; j < (sub ? sub->count() : 1); ++j) {
-            if (sub && !sub->isTabVisible(j)) {
-                continue;
-            }
-            if (sub) {
-                sub->setCurrentIndex(j);
-            }
-            QCoreApplication::processEvents();
-            check(tabs->tabText(i) + (sub ? QLatin1Char('/') + sub->tabText(j) : QString()));
-        }
-    }
+    forEachShownTab(page, check);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     // Every tab has mnemonics, in Russian too.
     QVERIFY(seen > 60);

@@ -267,7 +267,12 @@ void UploadSafetyTest::checkTouchesNoSystemFolder()
 void UploadSafetyTest::checkWithoutVerdict()
 {
     // A check that cannot finish in time gives no verdict, and the store does not go ahead.
-    const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(serverText(QStringLiteral("open")), serverText(QStringLiteral("open")), 1);
+    // (A large file, so that even a fast machine cannot check it within the millisecond.)
+    QByteArray large = serverText(QStringLiteral("open"));
+    for (int i = 0; i < 20000; ++i) {
+        large += "# a long file\nMaxJobs 5\n";
+    }
+    const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(large, large, 1);
     QCOMPARE(verdict.result, UploadCheck::Verdict::Unavailable);
     QVERIFY2(verdict.reason.contains(QStringLiteral("too large to check in time")), qPrintable(verdict.reason));
 }

@@ -8,7 +8,8 @@
 # When no server is named (no --server, no CUPS_SERVER, no ServerName in the client
 # settings) and nothing answers at libcups' default server, a private demo scheduler is
 # started on a free loopback port for the page (scripts/demo-scheduler.sh) and stopped when
-# the window closes. --demo always uses a demo scheduler, --no-demo never does.
+# the window closes (when run as root, who gets in with the scheduler's local certificate).
+# --demo always uses a demo scheduler, --no-demo never does.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,7 +38,8 @@ program="$top/build/bin/zarvo-settings"
 if [ "$named" = yes ]; then
     demo=no
 elif [ "$demo" = auto ]; then
-    if "$program" --check-server; then
+    # Only root gets into a demo scheduler without a password (its local certificate).
+    if "$program" --check-server || [ "$(id -u)" != 0 ]; then
         demo=no
     else
         demo=yes
@@ -54,7 +56,12 @@ if [ "$demo" = yes ]; then
         rm -rf "$folder"
     }
     trap stop_demo EXIT
-    port=$(bash "$top/scripts/demo-scheduler.sh" start "$folder")
+    if ! port=$(bash "$top/scripts/demo-scheduler.sh" start "$folder"); then
+        # The page still opens and says that nothing answers at the default server.
+        echo "The demo scheduler could not be started (it needs root and cups-daemon); opening the page without it." >&2
+        "$program" "${args[@]}"
+        exit
+    fi
     echo "Nothing answered at the default CUPS server: editing a demo scheduler at 127.0.0.1:$port, files in $folder" >&2
     # The scheduler's local certificate in its state folder lets root in without a password.
     export CUPS_SERVER="127.0.0.1:$port" CUPS_STATEDIR="$folder/state"

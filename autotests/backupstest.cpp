@@ -26,14 +26,6 @@
 
 namespace
 {
-QByteArray serverText(const QByteArray &extra)
-{
-    return "# Test server\n" + TestScheduler::listenLine(QStringLiteral("open"))
-        + "Browsing No\nWebInterface No\n<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
-          "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
-        + extra;
-}
-
 int mode(const QString &path)
 {
     struct stat info;
@@ -149,7 +141,7 @@ void BackupsTest::readableFolderNames()
 void BackupsTest::folderThatCannotBeMade()
 {
     // A file where the backup folder should be: the message names the real reason.
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("MaxJobs 700\n")));
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), TestScheduler::openServerText("MaxJobs 700\n")));
     QVERIFY(QDir().mkpath(Backups::baseFolder()));
     QFile blocker(QDir(Backups::baseFolder()).filePath(QStringLiteral("backups")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -193,7 +185,7 @@ void BackupsTest::fullDiskRefusesTheStore()
         while (filler.write(block) == block.size()) { }
     }
 
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("MaxJobs 700\n" + QByteArray(8000, '#') + "\n")));
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), TestScheduler::openServerText("MaxJobs 700\n" + QByteArray(8000, '#') + "\n")));
     CupsConfigurationModule page;
     page.access();
     QVERIFY(page.isLoaded());

@@ -34,14 +34,6 @@
 
 namespace
 {
-QByteArray serverText(const QByteArray &extra)
-{
-    return "# Test server\n" + TestScheduler::listenLine(QStringLiteral("open"))
-        + "Browsing No\nWebInterface No\n# who may do what\n<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
-          "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
-        + extra;
-}
-
 // The preview's texts, read from the window the page opens.
 struct Preview {
     QString summary;
@@ -120,7 +112,7 @@ void StoreVerifyTest::init()
 void StoreVerifyTest::previewIsTheStore()
 {
     // A default the store drops, an edit, and a comment that stays.
-    const QByteArray loaded = serverText("MaxJobs 700\nKeepAlive Yes\n");
+    const QByteArray loaded = TestScheduler::openServerText("MaxJobs 700\nKeepAlive Yes\n");
     QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), loaded));
     CupsConfigurationModule page;
     QVERIFY(!page.findChild<QPushButton *>(QStringLiteral("pbShowChanges"))->isEnabled());
@@ -154,7 +146,7 @@ void StoreVerifyTest::previewIsTheStore()
 
 void StoreVerifyTest::nothingToStore()
 {
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("MaxJobs 700\nMaxLogSize 2m\n")));
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), TestScheduler::openServerText("MaxJobs 700\nMaxLogSize 2m\n")));
     CupsConfigurationModule page;
     page.access();
     Preview seen = preview(page);
@@ -163,7 +155,7 @@ void StoreVerifyTest::nothingToStore()
 
     // A line the reader cannot understand is marked in the server's file, and the preview
     // shows that a store would not keep it.
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("MaxJobs 700\nMaxLogSize 2m\n</Nothing>\n")));
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), TestScheduler::openServerText("MaxJobs 700\nMaxLogSize 2m\n</Nothing>\n")));
     page.access();
     seen = preview(page);
     QCOMPARE(seen.marked, 1);
@@ -174,7 +166,7 @@ void StoreVerifyTest::nothingToStore()
 void StoreVerifyTest::restoreUndoesAStore()
 {
     // A file the page writes back as it is, so that nothing is pending after the load.
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("MaxJobs 700\n")));
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), TestScheduler::openServerText("MaxJobs 700\n")));
     CupsConfigurationModule page;
     page.access();
     const QByteArray before = page.uploadBytes();
@@ -321,7 +313,7 @@ void StoreVerifyTest::ignoredLinesAreTold()
 {
     // The scheduler starts from this file ("is OK") but without the listen address it
     // cannot read: the store goes on, and says so, line by line.
-    const QByteArray before = serverText("MaxJobs 700\n");
+    const QByteArray before = TestScheduler::openServerText("MaxJobs 700\n");
     QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), before));
     const QByteArray after = before + "Listen 999.1.2.3:631\n";
     const int line = after.count('\n');

@@ -79,6 +79,18 @@ inline QByteArray listenLine(const QString &name)
 }
 
 /** Fetches the file with a plain libcups GET; empty when that fails. */
+/**
+ * A small file for the "open" scheduler: its listen line, a commented "/" location that lets
+ * loopback in and an open default policy, then `extra`.
+ */
+inline QByteArray openServerText(const QByteArray &extra = QByteArray())
+{
+    return "# Test server\n" + listenLine(QStringLiteral("open"))
+        + "Browsing No\nWebInterface No\n# who may do what\n<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
+          "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+        + extra;
+}
+
 inline QByteArray fetch(const QString &name)
 {
     http_t *http = httpConnect2("127.0.0.1", port(name), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 3000, nullptr);

@@ -331,7 +331,11 @@ void CommonSettingsTest::endToEnd()
     addresses->topLevelItem(0)->setText(0, QString::fromLatin1(TestScheduler::address(QStringLiteral("open"))));
     page.change();
     QCOMPARE(page.messagesManager()->messages().size(), 0);
-    QVERIFY2(page.findChild<QLabel *>(QStringLiteral("lbState"))->text().endsWith(QStringLiteral("Stored; the server is running with the new configuration")),
+    // Debugging was switched on: the state line says where its output goes.
+    QVERIFY2(page.findChild<QLabel *>(QStringLiteral("lbState"))
+                 ->text()
+                 .endsWith(QStringLiteral("Stored; the server is running with the new configuration. The debugging information goes to the server's "
+                                          "error log; Logs... shows it.")),
              qPrintable(page.findChild<QLabel *>(QStringLiteral("lbState"))->text()));
     const QByteArray stored = TestScheduler::serverFile(QStringLiteral("open"));
     for (const QByteArray &part : {QByteArray("# sharing\nBrowsing Yes\n"),

@@ -3,6 +3,9 @@
 
 #include "filetext.h"
 
+#include <QByteArrayList>
+#include <QHash>
+#include <QStringList>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -27,4 +30,46 @@ QString fileText(const QString &shown, const QString &original)
         return original;
     }
     return QString::fromLatin1(shown.toUtf8());
+}
+
+namespace
+{
+QList<QByteArray> rawLines(const QByteArray &bytes)
+{
+    return bytes.split('\n');
+}
+
+QString shownLine(QByteArray line)
+{
+    if (line.endsWith('\r')) {
+        line.chop(1);
+    }
+    return shownText(QString::fromLatin1(line));
+}
+}
+
+QString shownFile(const QByteArray &bytes)
+{
+    QStringList lines;
+    for (const QByteArray &line : rawLines(bytes)) {
+        lines << shownLine(line);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QByteArray editedFile(const QString &edited, const QByteArray &original)
+{
+    if (edited == shownFile(original)) {
+        return original;
+    }
+    QHash<QString, QByteArray> kept;
+    for (const QByteArray &line : rawLines(original)) {
+        kept.insert(shownLine(line), line);
+    }
+    QByteArrayList lines;
+    for (const QString &line : edited.split(QLatin1Char('\n'))) {
+        const auto known = kept.constFind(line);
+        lines << (known != kept.cend() ? *known : line.toUtf8());
+    }
+    return lines.join('\n');
 }

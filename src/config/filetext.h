@@ -18,3 +18,18 @@ QString shownText(const QString &fileText);
  * typed is ever written as "?".
  */
 QString fileText(const QString &shown, const QString &original = QString());
+
+class QByteArray;
+
+/**
+ * A whole file as a text editor shows it: line by line as shownText() shows a value, line
+ * ends without their carriage returns.
+ */
+QString shownFile(const QByteArray &bytes);
+
+/**
+ * The bytes of a file edited as `edited`, which started as the shown text of `original`:
+ * every line that still reads as one of the original's keeps that line's bytes, and every
+ * typed line is written as UTF-8. An unedited text gives `original` itself.
+ */
+QByteArray editedFile(const QString &edited, const QByteArray &original);

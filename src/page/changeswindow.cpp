@@ -132,6 +132,14 @@ int changedLines(const QByteArray &from, const QByteArray &to)
 }
 }
 
+KSyntaxHighlighting::SyntaxHighlighter *highlightConfigFile(QTextDocument *document, const QPalette &palette)
+{
+    auto highlighter = new KSyntaxHighlighting::SyntaxHighlighter(document);
+    highlighter->setTheme(repository().themeForPalette(palette));
+    highlighter->setDefinition(repository().definitionForName(QStringLiteral("Apache Configuration")));
+    return highlighter;
+}
+
 FileView::FileView(QWidget *parent)
     : QWidget(parent)
     , m_text(new QPlainTextEdit(this))
@@ -226,14 +234,20 @@ ChangesWindow::ChangesWindow(QWidget *parent)
     makeAccessible(this);
 }
 
-void ChangesWindow::setFiles(const QByteArray &loaded, const QByteArray &upload, const QString &server)
+void ChangesWindow::setFiles(const QByteArray &loaded, const QByteArray &upload, const QString &server, Source source)
 {
-    const QString diff = FileDiff::unified(loaded, upload, i18n("%1 (as loaded)", server), i18n("%1 (after Apply)", server));
+    const bool byApply = source == ByApply;
+    const QString diff =
+        FileDiff::unified(loaded, upload, i18n("%1 (as loaded)", server), byApply ? i18n("%1 (after Apply)", server) : i18n("%1 (after Store)", server));
     if (diff.isEmpty()) {
-        m_summary->setText(i18n("Nothing to store: Apply would upload the file exactly as it was loaded from %1.", server));
-    } else {
+        m_summary->setText(byApply ? i18n("Nothing to store: Apply would upload the file exactly as it was loaded from %1.", server)
+                                   : i18n("Nothing to store: the text is the file exactly as it was loaded from %1.", server));
+    } else if (byApply) {
         m_summary->setText(
             i18n("Apply would make these changes to the configuration of %1. Lines starting with - are removed, lines starting with + are added.", server));
+    } else {
+        m_summary->setText(
+            i18n("Store would make these changes to the configuration of %1. Lines starting with - are removed, lines starting with + are added.", server));
     }
     m_changes->showDiff(diff);
     m_serverFile->showFile(loaded);

@@ -12,8 +12,10 @@ class SyntaxHighlighter;
 }
 class QLabel;
 class QPlainTextEdit;
+class QPalette;
 class QPushButton;
 class QTabWidget;
+class QTextDocument;
 class QTreeWidget;
 
 namespace FileDiff
@@ -30,6 +32,9 @@ QString unified(const QByteArray &from, const QByteArray &to, const QString &fro
  */
 int changedLines(const QByteArray &from, const QByteArray &to);
 }
+
+/** Highlights `document` as cupsd.conf text in colours that suit `palette`. */
+KSyntaxHighlighting::SyntaxHighlighter *highlightConfigFile(QTextDocument *document, const QPalette &palette);
 
 /**
  * A read-only view of cupsd.conf text: highlighted, selectable and copyable. A diff is
@@ -65,7 +70,12 @@ class ChangesWindow : public QDialog
 public:
     explicit ChangesWindow(QWidget *parent = nullptr);
 
-    void setFiles(const QByteArray &loaded, const QByteArray &upload, const QString &server);
+    /** What would upload the new file. */
+    enum Source {
+        ByApply,
+        ByEditor,
+    };
+    void setFiles(const QByteArray &loaded, const QByteArray &upload, const QString &server, Source source = ByApply);
 
 private:
     QTabWidget *m_tabs;

@@ -12,12 +12,14 @@
 #include "kcm_cups_debug.h"
 #include "listendialog.h"
 #include "locationdialog.h"
+#include "logswindow.h"
 #include "pagelayout.h"
 #include "passwordprompt.h"
 #include "pendingchanges.h"
 #include "policydialog.h"
 #include "queuequery.h"
 #include "removalquestions.h"
+#include "servertools.h"
 #include "servertransfer.h"
 #include "storesequence.h"
 #include "ui_cups_configuration_module.h"
@@ -115,7 +117,9 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     hooks.apply = [this](const CommonSettings::Parts &before, const CommonSettings::Parts &after) {
         applyParts(before, after);
     };
-    hooks.defaultPort = &ServerTransfer::currentPort;
+    hooks.defaultPort = [this] {
+        return m_tools->target().port;
+    };
     m_switches = new CommonSwitches(ui->formLayout_15, ui->chbStrictConformance, ui->chbRemoteAnyCheckBox, hooks, this);
     PendingChanges::Hooks pendingHooks;
     pendingHooks.loaded = [this] {
@@ -129,10 +133,56 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     };
     pendingHooks.show = [this](const QString &text) {
         // Which server the page edits is always in view.
-        const QString server = DemoNotice::serverName(ServerTransfer::currentServerName());
+        const QString server = DemoNotice::serverName(m_tools->serverName());
         m_stateLabel->setText(text.isEmpty() ? i18n("Server: %1", server) : i18n("Server: %1. %2", server, text));
     };
     m_pending = new PendingChanges(pendingHooks, this);
+    ServerTools::Hooks toolHooks;
+    toolHooks.apply = [this] {
+        save();
+        // Stored means that the server holds what the form shows.
+        const bool stored = m_loaded && uploadBytes() == m_serverBytes;
+        if (stored) {
+            Q_EMIT changed(false);
+        }
+        return stored;
+    };
+    toolHooks.load = [this] {
+        // Nothing of the last server's file may reach the next one.
+        m_loaded = false;
+        m_serverBytes.clear();
+        m_tools->loaded(false);
+        findChild<QPushButton *>(QStringLiteral("pbShowChanges"))->setEnabled(false);
+        findChild<QPushButton *>(QStringLiteral("pbRestore"))->setEnabled(false);
+        load();
+        if (m_loaded) {
+            Q_EMIT changed(false);
+        }
+    };
+    toolHooks.serverBytes = [this] {
+        return m_serverBytes;
+    };
+    toolHooks.uploadBytes = [this] {
+        return uploadBytes();
+    };
+    toolHooks.store = [this](const QByteArray &bytes) {
+        const auto done = qScopeGuard([this] {
+            stateWidget()->resetState();
+        });
+        messagesManager()->clearMessages();
+        showState(i18n("Storing the configuration..."));
+        const StoreSequence::Outcome outcome = storeFile(ConfigNode::fromFileData(bytes), bytes);
+        if (outcome.stored) {
+            // The form shows what the server holds now, the form's own edits included.
+            const QString state = m_pending->settled();
+            showServerFile(ConfigNode::fromFileData(m_serverBytes), m_serverBytes);
+            showState(state);
+            Q_EMIT changed(false);
+        }
+        return outcome;
+    };
+    m_tools = new ServerTools(toolHooks, this);
+    connect(this, qOverload<bool>(&KCModule::changed), m_tools, &ServerTools::track);
     connect(this, qOverload<bool>(&KCModule::changed), m_pending, &PendingChanges::track);
     connect(m_switches, &CommonSwitches::changed, this, &CupsConfigurationModule::markAsChanged);
     // The widgets the switches overlap tell them when they change.
@@ -868,7 +918,7 @@ void CupsConfigurationModule::access()
         showState();
     };
 
-    ServerTransfer transfer;
+    ServerTransfer transfer(m_tools->target(), ServerTransfer::Prompting::Ask);
     const ServerTransfer::Result fetched = transfer.fetch();
     if (!fetched.ok) {
         fail(fetched.error);
@@ -885,13 +935,14 @@ void CupsConfigurationModule::access()
     m_loaded = true;
     findChild<QPushButton *>(QStringLiteral("pbShowChanges"))->setEnabled(true);
     findChild<QPushButton *>(QStringLiteral("pbRestore"))->setEnabled(true);
+    m_tools->loaded(true);
     // A demo scheduler says so once, with the way to the real server.
-    if (!m_demoExplained && DemoNotice::isDemo(ServerTransfer::currentServerName())) {
+    if (!m_demoExplained && DemoNotice::isDemo(m_tools->serverName())) {
         m_demoExplained = true;
         messagesManager()->newMessage(DemoNotice::explanation(), KCMZS::Information, QString(), KCMZS::Normal);
     }
     // The location dialog offers the server's queues as paths once they have come.
-    m_queueQuery->start(ServerTransfer::currentTarget());
+    m_queueQuery->start(m_tools->target());
     showState();
 }
 
@@ -919,7 +970,11 @@ void CupsConfigurationModule::change()
         return;
     }
     const ConfigNode root = getOptions(true);
-    storeFile(root, root.toData());
+    if (!storeFile(root, root.toData()).stored) {
+        // A refused store leaves the page as it was and still changed, so the administrator
+        // can correct it and apply again.
+        markAsChanged();
+    }
 }
 
 QByteArray CupsConfigurationModule::uploadBytes()
@@ -928,9 +983,11 @@ QByteArray CupsConfigurationModule::uploadBytes()
     return getOptions(true).toData();
 }
 
-bool CupsConfigurationModule::storeFile(const ConfigNode &root, const QByteArray &bytes)
+StoreSequence::Outcome CupsConfigurationModule::storeFile(const ConfigNode &root, const QByteArray &bytes)
 {
+    const QByteArray before = m_serverBytes;
     StoreSequence sequence;
+    sequence.setTarget(m_tools->target());
     sequence.setProgress([this](const QString &text) {
         showState(text);
     });
@@ -942,13 +999,10 @@ bool CupsConfigurationModule::storeFile(const ConfigNode &root, const QByteArray
                                       QString(),
                                       KCMZS::Normal);
     }
-    showState(outcome.state);
-    if (!outcome.stored) {
-        // A refused store leaves the page as it was and still changed, so the administrator
-        // can correct it and apply again.
-        markAsChanged();
-    }
-    return outcome.stored;
+    // Debugging turned on: where to read what it writes.
+    const QString hint = outcome.stored ? LogsWindow::debugHint(before, outcome.serverBytes) : QString();
+    showState(hint.isEmpty() ? outcome.state : i18nc("@info state and where to read the debugging information", "%1. %2", outcome.state, hint));
+    return outcome;
 }
 
 void CupsConfigurationModule::showState(const QString &text)
@@ -1142,11 +1196,19 @@ void CupsConfigurationModule::arrangeForSmallScreens()
     m_stateLabel->setObjectName(QStringLiteral("lbState"));
     m_stateLabel->setWordWrap(true);
     m_stateLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto row = new QHBoxLayout;
-    row->addWidget(showChanges);
-    row->addWidget(restore);
-    row->addWidget(m_stateLabel, 1);
-    ui->verticalLayout_10->insertLayout(ui->verticalLayout_10->indexOf(ui->tabWidget) + 1, row);
+    auto tools = new QHBoxLayout;
+    tools->addWidget(showChanges);
+    tools->addWidget(m_tools->editButton());
+    tools->addWidget(restore);
+    tools->addWidget(m_tools->logsButton());
+    tools->addStretch(1);
+    // The server's name, with the way to another server beside it.
+    auto serverRow = new QHBoxLayout;
+    serverRow->addWidget(m_stateLabel, 1);
+    serverRow->addWidget(m_tools->connectButton());
+    const int below = ui->verticalLayout_10->indexOf(ui->tabWidget) + 1;
+    ui->verticalLayout_10->insertLayout(below, tools);
+    ui->verticalLayout_10->insertLayout(below + 1, serverRow);
 }
 
 CommonSettings::Parts CupsConfigurationModule::currentParts() const
@@ -1215,13 +1277,13 @@ void CupsConfigurationModule::applyParts(const CommonSettings::Parts &before, co
 void CupsConfigurationModule::showChanges()
 {
     ChangesWindow window(this);
-    window.setFiles(m_serverBytes, uploadBytes(), ServerTransfer::currentServerName());
+    window.setFiles(m_serverBytes, uploadBytes(), m_tools->serverName());
     window.exec();
 }
 
 void CupsConfigurationModule::restoreBackup()
 {
-    RestoreDialog dialog(ServerTransfer::currentServerName(), m_serverBytes, this);
+    RestoreDialog dialog(m_tools->serverName(), m_serverBytes, this);
     if (dialog.exec() != QDialog::Accepted || dialog.chosenBytes().isEmpty()) {
         return;
     }
@@ -1231,7 +1293,8 @@ void CupsConfigurationModule::restoreBackup()
     });
     messagesManager()->clearMessages();
     showState(i18n("Restoring the configuration..."));
-    if (!storeFile(ConfigNode::fromFileData(bytes), bytes)) {
+    if (!storeFile(ConfigNode::fromFileData(bytes), bytes).stored) {
+        markAsChanged();
         return;
     }
     // The form shows what the server holds now; nothing is left to apply.

@@ -6,6 +6,7 @@
 #include "commonsettings.h"
 #include "confignode.h"
 #include "servertransfer.h"
+#include "storesequence.h"
 
 #include <zarvokcmodule.h>
 
@@ -19,6 +20,7 @@ class CommonSwitches;
 class LocationDialog;
 class PendingChanges;
 class QueueQuery;
+class ServerTools;
 class QAbstractButton;
 class QComboBox;
 class QLabel;
@@ -72,8 +74,8 @@ private:
     void populateFixedItems();
     void arrangeForSmallScreens();
     void showState(const QString &text = QString());
-    /** Checks, backs up, uploads and verifies a file; false when it was not stored. */
-    bool storeFile(const ConfigNode &root, const QByteArray &bytes);
+    /** Checks, backs up, uploads and verifies a file, and reports the outcome. */
+    StoreSequence::Outcome storeFile(const ConfigNode &root, const QByteArray &bytes);
     void showChanges();
     void restoreBackup();
     /** Shows a file the server holds, read into `root`, with the reader's warning. */
@@ -135,4 +137,5 @@ private:
     CommonSwitches *m_switches = nullptr;
     QLabel *m_stateLabel = nullptr;
     PendingChanges *m_pending = nullptr;
+    ServerTools *m_tools = nullptr;
 };

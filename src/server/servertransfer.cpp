@@ -17,6 +17,10 @@
 
 #include <sys/socket.h>
 
+static_assert(int(ServerTransfer::IfRequested) == int(HTTP_ENCRYPTION_IF_REQUESTED) && int(ServerTransfer::Never) == int(HTTP_ENCRYPTION_NEVER)
+                  && int(ServerTransfer::Required) == int(HTTP_ENCRYPTION_REQUIRED) && int(ServerTransfer::Always) == int(HTTP_ENCRYPTION_ALWAYS),
+              "the encryption settings are libcups' own");
+
 namespace
 {
 const char *noPassword(const char *, http_t *, const char *, const char *, void *)
@@ -105,25 +109,39 @@ qint64 announcedLength(http_t *http)
 }
 
 ServerTransfer::ServerTransfer()
-    : ServerTransfer(currentTarget())
+    : ServerTransfer(currentTarget(), Prompting::Ask)
 {
-    m_prompts = true;
-    cupsSetPasswordCB2(askPrompt, nullptr);
-    s_givenPasswords = 0;
 }
 
 ServerTransfer::ServerTransfer(const Target &target)
+    : ServerTransfer(target, Prompting::Never)
+{
+}
+
+ServerTransfer::ServerTransfer(const Target &target, Prompting prompting)
     : m_host(target.host)
     , m_port(target.port)
     , m_encryption(target.encryption)
-    , m_prompts(false)
+    , m_prompts(prompting == Prompting::Ask)
+    , m_userBefore(cupsUser())
 {
-    cupsSetPasswordCB2(noPassword, nullptr);
+    if (m_prompts && !target.user.isEmpty() && target.user != m_userBefore) {
+        cupsSetUser(target.user.constData());
+    }
+    cupsSetPasswordCB2(m_prompts ? askPrompt : noPassword, nullptr);
+    if (m_prompts) {
+        s_givenPasswords = 0;
+    }
 }
 
 ServerTransfer::Target ServerTransfer::currentTarget()
 {
-    return Target{QByteArray(cupsServer()), ippPort(), int(cupsEncryption())};
+    return Target{QByteArray(cupsServer()), ippPort(), int(cupsEncryption()), QByteArray(cupsUser())};
+}
+
+void ServerTransfer::rememberUser(const QString &user)
+{
+    rememberedUser() = user;
 }
 
 void ServerTransfer::setPasswordPrompt(PasswordPrompt prompt)
@@ -137,19 +155,26 @@ ServerTransfer::~ServerTransfer()
     if (m_http) {
         httpClose(m_http);
     }
-    cupsSetUser(nullptr);
+    // The user a prompt gave belongs to this transfer; the one set before it (a host's
+    // --user, say) stays for the next.
+    cupsSetUser(m_userBefore.constData());
     cupsSetPasswordCB(nullptr);
 }
 
 QString ServerTransfer::currentServerName()
 {
-    const QString host = QString::fromLocal8Bit(cupsServer());
+    return targetName(currentTarget());
+}
+
+QString ServerTransfer::targetName(const Target &target)
+{
+    const QString host = QString::fromLocal8Bit(target.host);
     if (host.startsWith(QLatin1Char('/'))) {
         return host;
     }
     // An IPv6 address needs its brackets to be told from its port.
     const QString shown = host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')) ? QStringLiteral("[%1]").arg(host) : host;
-    return QStringLiteral("%1:%2").arg(shown).arg(ippPort());
+    return QStringLiteral("%1:%2").arg(shown).arg(target.port);
 }
 
 int ServerTransfer::currentPort()
@@ -159,12 +184,7 @@ int ServerTransfer::currentPort()
 
 QString ServerTransfer::serverName() const
 {
-    const QString host = QString::fromLocal8Bit(m_host);
-    if (host.startsWith(QLatin1Char('/'))) {
-        return host;
-    }
-    const QString shown = host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')) ? QStringLiteral("[%1]").arg(host) : host;
-    return QStringLiteral("%1:%2").arg(shown).arg(m_port);
+    return targetName(Target{m_host, m_port, m_encryption, QByteArray()});
 }
 
 void ServerTransfer::setDeadline(int msec)
@@ -419,6 +439,16 @@ ServerTransfer::Result ServerTransfer::fetchErrorLog()
     return result;
 }
 
+ServerTransfer::Result ServerTransfer::fetchLog(const QByteArray &name)
+{
+    return fetchResource("/admin/log/" + name);
+}
+
+ServerTransfer::Result ServerTransfer::fetchDefaultFile()
+{
+    return fetchResource(QByteArray(s_resource) + ".default");
+}
+
 ServerTransfer::Result ServerTransfer::fetchResource(const QByteArray &resource)
 {
     m_resource = resource;
@@ -450,6 +480,7 @@ ServerTransfer::Result ServerTransfer::fetchResource(const QByteArray &resource)
         }
         break;
     }
+    result.status = status;
     if (status != HTTP_STATUS_OK) {
         result.error = statusFailure(status);
         result.refused = status == HTTP_STATUS_UNAUTHORIZED || status == HTTP_STATUS_FORBIDDEN || status == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED;

@@ -40,6 +40,8 @@ public:
         bool refused = false;
         /** store(): the server's time of the upload (its answer's Date), when it said. */
         QDateTime serverTime;
+        /** The HTTP status of the answer, or 0 when none came. */
+        int status = 0;
     };
 
     /**
@@ -50,21 +52,53 @@ public:
     using PasswordPrompt = bool (*)(const QString &prompt, bool refused, QString &user, QString &password);
     /** The prompt every later transfer uses. Until the page sets one, no password is ever given. */
     static void setPasswordPrompt(PasswordPrompt prompt);
+    /** The user name the next password prompt offers, as if it had been given there. */
+    static void rememberUser(const QString &user);
 
-    /** Where a transfer goes: what libcups' client settings name, taken on the GUI thread. */
+    /** libcups' encryption settings (http_encryption_t). */
+    enum Encryption {
+        IfRequested = 0,
+        Never = 1,
+        Required = 2,
+        Always = 3,
+    };
+
+    /** Where a transfer goes and as whom. */
     struct Target {
+        /** A host name or address, or the path of a local socket. */
         QByteArray host;
         int port = 0;
+        /** An Encryption. */
         int encryption = 0;
+        /** The user name the password prompt offers first; empty for libcups' user. */
+        QByteArray user;
+        bool operator==(const Target &other) const
+        {
+            return host == other.host && port == other.port && encryption == other.encryption && user == other.user;
+        }
     };
+    /** What libcups' client settings name, taken on the GUI thread. */
     static Target currentTarget();
+    /** The server as the messages name it: host and port, or the local socket's path. */
+    static QString targetName(const Target &target);
 
+    enum class Prompting {
+        Never,
+        Ask,
+    };
+
+    /** A transfer to the server of libcups' client settings that asks for a password. */
     ServerTransfer();
     /**
      * A transfer to `target` that never asks for a password, for use on any thread: libcups
      * keeps its client settings per thread, so a worker names the server explicitly.
      */
     explicit ServerTransfer(const Target &target);
+    /**
+     * A transfer to `target`. One that asks for a password belongs to the GUI thread; libcups'
+     * user and password callback are given back when it ends.
+     */
+    ServerTransfer(const Target &target, Prompting prompting);
     ~ServerTransfer();
     ServerTransfer(const ServerTransfer &) = delete;
     ServerTransfer &operator=(const ServerTransfer &) = delete;
@@ -76,6 +110,13 @@ public:
      * asks for a password.
      */
     Result fetchErrorLog();
+    /**
+     * GET /admin/log/NAME ("error_log", "access_log" or "page_log"), asking for a password
+     * when this transfer does.
+     */
+    Result fetchLog(const QByteArray &name);
+    /** GET /admin/conf/cupsd.conf.default, the scheduler's default configuration. */
+    Result fetchDefaultFile();
     /** The largest answer a fetch takes (16 MiB); nothing is allocated for more. */
     static constexpr qint64 s_sizeLimit = 16 * 1024 * 1024;
     /** PUT /admin/conf/cupsd.conf; succeeds only when the server answers 201 Created. */
@@ -165,6 +206,8 @@ private:
     int m_deadline = 30000;
     int m_connectTimeout = 3000;
     bool m_prompts = true;
+    // libcups' user before this transfer, given back when it ends.
+    QByteArray m_userBefore;
     // A fetch succeeded: the server lets this user read, so a refused store is about storing.
     bool m_readOk = false;
     // Read by httpConnect2 while it waits; set by cancel().

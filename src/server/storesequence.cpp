@@ -58,6 +58,11 @@ void StoreSequence::report(const QString &text)
     }
 }
 
+void StoreSequence::setTarget(const ServerTransfer::Target &target)
+{
+    m_target = target;
+}
+
 StoreSequence::Outcome StoreSequence::refused(const QByteArray &serverBytes, const QString &text)
 {
     Outcome outcome;
@@ -84,7 +89,7 @@ StoreSequence::Outcome StoreSequence::run(const QByteArray &serverBytes, const C
                        i18n("Nothing was stored: the new configuration could not be checked with the CUPS scheduler on this computer. %1", verdict.reason));
     }
 
-    ServerTransfer transfer;
+    ServerTransfer transfer(m_target, ServerTransfer::Prompting::Ask);
     // The whole file is replaced, so a change someone else made since it was loaded
     // would be lost without a word.
     const ServerTransfer::Result current = transfer.fetch();

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "servertransfer.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -10,7 +12,6 @@
 #include <functional>
 
 class ConfigNode;
-class ServerTransfer;
 
 /**
  * Everything between "these bytes should go to the server" and "the server runs them":
@@ -46,6 +47,9 @@ public:
     /** How long a store waits for the restarted server to answer (10 s). */
     static constexpr int s_comebackLimit = 10000;
 
+    /** The server to store on; libcups' client settings when none is set. */
+    void setTarget(const ServerTransfer::Target &target);
+
     /** Told what the sequence is doing while it runs (for the state line). */
     void setProgress(const std::function<void(const QString &)> &progress);
 
@@ -60,4 +64,5 @@ private:
     void report(const QString &text);
 
     std::function<void(const QString &)> m_progress;
+    ServerTransfer::Target m_target = ServerTransfer::currentTarget();
 };

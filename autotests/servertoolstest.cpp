@@ -1,0 +1,338 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// The page's ways past the form, against private schedulers: choosing another server, the
+// whole file as text, and the server's logs. With ZARVO_SHOT_DIR set, each window is also
+// saved there as a PNG.
+
+#include "servertools.h"
+#include "changeswindow.h"
+#include "connectdialog.h"
+#include "cups_configuration_module.h"
+#include "fileeditor.h"
+#include "logswindow.h"
+#include "serverchoice.h"
+
+#include "modalsteps.h"
+#include "pagemessages.h"
+#include "testscheduler.h"
+
+#include <KSharedConfig>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTest>
+
+#include <csignal>
+
+namespace
+{
+void shoot(QWidget *window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("ZARVO_SHOT_DIR");
+    if (!dir.isEmpty()) {
+        window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    }
+}
+
+QString stateLine(const CupsConfigurationModule &page)
+{
+    return page.findChild<QLabel *>(QStringLiteral("lbState"))->text();
+}
+
+// Answers a question box with one of its standard buttons.
+ModalSteps::Step answer(QMessageBox::StandardButton button)
+{
+    return [button](QWidget *window) {
+        auto box = qobject_cast<QMessageBox *>(window);
+        QVERIFY(box);
+        box->button(button)->click();
+    };
+}
+
+ModalSteps::Step connectTo(const QByteArray &server)
+{
+    return [server](QWidget *window) {
+        auto dialog = qobject_cast<ConnectDialog *>(window);
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>(QStringLiteral("leServer"))->setText(QString::fromLatin1(server));
+        dialog->accept();
+    };
+}
+
+bool waitFor(const ModalSteps &steps)
+{
+    return QTest::qWaitFor([&steps] {
+        return steps.isDone();
+    });
+}
+}
+
+class ServerToolsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void connectToAnotherServer();
+    void editWholeFile();
+    void editorAsksBeforeClosing();
+    void readLogs();
+};
+
+void ServerToolsTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    KSharedConfig::openConfig(QStringLiteral("zarvo_kcm_cupsrc"))->deleteGroup("Recent Servers");
+    QVERIFY(TestScheduler::start(QStringLiteral("second")));
+}
+
+void ServerToolsTest::cleanupTestCase()
+{
+    TestScheduler::stop(QStringLiteral("second"));
+    TestScheduler::use(QStringLiteral("open"));
+}
+
+void ServerToolsTest::connectToAnotherServer()
+{
+    const QString open = QStringLiteral("open");
+    const QString second = QStringLiteral("second");
+    TestScheduler::use(open);
+    QVERIFY(TestScheduler::setServerFile(open, TestScheduler::openServerText("MaxJobs 111\n")));
+    const QByteArray openBefore = TestScheduler::serverFile(open);
+    CupsConfigurationModule page;
+    page.load();
+    QVERIFY(page.isLoaded());
+    auto maxJobs = page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"));
+    auto tools = page.findChild<ServerTools *>();
+    QVERIFY(tools);
+
+    // Unsaved edits: Cancel keeps the page on its server with them.
+    maxJobs->setValue(222);
+    {
+        ModalSteps steps({connectTo(TestScheduler::address(second)), answer(QMessageBox::Cancel)});
+        QVERIFY(!tools->chooseServer());
+        QVERIFY(waitFor(steps));
+    }
+    QCOMPARE(maxJobs->value(), 222);
+    QVERIFY2(stateLine(page).contains(QString::fromLatin1(TestScheduler::address(open))), qPrintable(stateLine(page)));
+
+    // Discard: the page loads the second server's file and names it.
+    {
+        ModalSteps steps({connectTo(TestScheduler::address(second)), answer(QMessageBox::Discard)});
+        QVERIFY(tools->chooseServer());
+        QVERIFY(waitFor(steps));
+    }
+    QVERIFY(page.isLoaded());
+    QCOMPARE(page.serverBytes(), TestScheduler::serverFile(second));
+    QVERIFY2(stateLine(page).contains(QString::fromLatin1(TestScheduler::address(second))), qPrintable(stateLine(page)));
+    QVERIFY(messages(page, KMessageWidget::Error).isEmpty());
+
+    // A store goes to the second server alone, and libcups' own settings stay as they were.
+    maxJobs->setValue(333);
+    page.save();
+    QVERIFY2(messages(page, KMessageWidget::Error).isEmpty(), qPrintable(messages(page, KMessageWidget::Error).join(QLatin1Char('\n'))));
+    QVERIFY(TestScheduler::serverFile(second).contains("MaxJobs 333\n"));
+    QCOMPARE(TestScheduler::serverFile(open), openBefore);
+    QCOMPARE(QByteArray(cupsServer()), TestScheduler::address(open).split(':').first());
+    QCOMPARE(ippPort(), TestScheduler::port(open));
+
+    // Both servers are offered, the newest first.
+    QStringList offered;
+    {
+        ModalSteps steps({[&offered](QWidget *window) {
+            auto dialog = qobject_cast<ConnectDialog *>(window);
+            QVERIFY(dialog);
+            auto recent = dialog->findChild<QListWidget *>(QStringLiteral("lwRecent"));
+            for (int row = 0; row < recent->count(); ++row) {
+                offered << recent->item(row)->text();
+            }
+            shoot(dialog, QStringLiteral("connect-dialog"));
+            dialog->reject();
+        }});
+        QVERIFY(!tools->chooseServer());
+        QVERIFY(waitFor(steps));
+    }
+    QCOMPARE(offered.size(), 2);
+    QVERIFY2(offered.at(0).startsWith(QString::fromLatin1(TestScheduler::address(second))), qPrintable(offered.join(QLatin1Char('|'))));
+    QVERIFY2(offered.at(1).startsWith(QString::fromLatin1(TestScheduler::address(open))), qPrintable(offered.join(QLatin1Char('|'))));
+
+    // What the dialog reads from typed server names.
+    struct Case {
+        const char *typed;
+        QByteArray host;
+        int port;
+    };
+    for (const Case &c : {Case{"printhost", "printhost", 631},
+                          Case{"printhost:8631", "printhost", 8631},
+                          Case{"[::1]:632", "::1", 632},
+                          Case{"fe80::1", "fe80::1", 631},
+                          Case{" /run/cups/cups.sock ", "/run/cups/cups.sock", 631},
+                          Case{"printhost:0", "", 0},
+                          Case{"printhost:x", "", 0},
+                          Case{"[::1", "", 0},
+                          Case{"print host", "", 0},
+                          Case{"", "", 0}}) {
+        ServerTransfer::Target target;
+        QString problem;
+        const bool ok = ServerChoice::parse(QString::fromLatin1(c.typed), &target, &problem);
+        QCOMPARE(ok, !c.host.isEmpty());
+        QCOMPARE(problem.isEmpty(), ok);
+        if (ok) {
+            QCOMPARE(target.host, c.host);
+            QCOMPARE(target.port, c.port);
+        }
+    }
+}
+
+void ServerToolsTest::editWholeFile()
+{
+    const QString open = QStringLiteral("open");
+    TestScheduler::use(open);
+    QVERIFY(TestScheduler::setServerFile(open, TestScheduler::openServerText()));
+    CupsConfigurationModule page;
+    page.load();
+    QVERIFY(page.isLoaded());
+    // The editor starts from what Apply would upload.
+    const QByteArray start = page.uploadBytes();
+    // A wrapper from Apache's files: the scheduler stops at a directive it does not know.
+    const QByteArray wrapper = "<IfModule mod_zarvo.c>\n  MaxJobs 321\n</IfModule>\n";
+    // A directive the form does not show.
+    const QByteArray alias = "# typed as text\nServerAlias print.example.com\n";
+
+    QString diff;
+    QMap<int, QString> refusedMarks;
+    int wrapperLine = 0;
+    QString refusedMessage;
+    bool stored = false;
+    QString storeMessage;
+    ModalSteps steps({[&](QWidget *window) {
+                          auto editor = qobject_cast<FileEditor *>(window);
+                          QVERIFY(editor);
+                          LineNumberedEdit *text = editor->editor();
+                          text->moveCursor(QTextCursor::End);
+                          wrapperLine = text->textCursor().blockNumber() + 1;
+                          text->insertPlainText(QString::fromLatin1(wrapper));
+                          editor->showChanges();
+                          // Refused with its line marked, and nothing stored.
+                          QVERIFY(!editor->store());
+                          refusedMarks = text->markedLines();
+                          refusedMessage = editor->findChild<KMessageWidget *>(QStringLiteral("mwEditor"))->text();
+                          shoot(editor, QStringLiteral("file-editor"));
+                          text->undo();
+                          QCOMPARE(editor->bytes(), start);
+                          text->moveCursor(QTextCursor::End);
+                          text->insertPlainText(QString::fromLatin1(alias));
+                          stored = editor->store();
+                          storeMessage = editor->findChild<KMessageWidget *>(QStringLiteral("mwEditor"))->text();
+                      },
+                      [&](QWidget *window) {
+                          auto changes = qobject_cast<ChangesWindow *>(window);
+                          QVERIFY(changes);
+                          diff = changes->findChild<QPlainTextEdit *>(QStringLiteral("teChanges"))->toPlainText();
+                          changes->reject();
+                      }});
+    page.findChild<QPushButton *>(QStringLiteral("pbEditFile"))->click();
+    QVERIFY(waitFor(steps));
+
+    QVERIFY2(diff.contains(QStringLiteral("+<IfModule mod_zarvo.c>\n+  MaxJobs 321\n+</IfModule>")), qPrintable(diff));
+    QVERIFY2(refusedMessage.contains(QStringLiteral("does not accept")), qPrintable(refusedMessage));
+    QVERIFY2(refusedMarks.value(wrapperLine).contains(QStringLiteral("<IfModule")), qPrintable(QStringList(refusedMarks.values()).join(QLatin1Char('|'))));
+    QVERIFY2(stored, qPrintable(storeMessage));
+    QCOMPARE(TestScheduler::serverFile(open), start + alias);
+    // The form shows the server's file, with nothing left to apply.
+    QCOMPARE(page.serverBytes(), start + alias);
+    QCOMPARE(page.uploadBytes(), start + alias);
+    QVERIFY2(stateLine(page).contains(QStringLiteral("Stored")), qPrintable(stateLine(page)));
+}
+
+void ServerToolsTest::editorAsksBeforeClosing()
+{
+    const QString open = QStringLiteral("open");
+    TestScheduler::use(open);
+    QVERIFY(TestScheduler::setServerFile(open, TestScheduler::openServerText()));
+    CupsConfigurationModule page;
+    page.load();
+    QVERIFY(page.isLoaded());
+    bool stayedOpen = false;
+    bool closed = false;
+    ModalSteps steps({[&](QWidget *window) {
+                          auto editor = qobject_cast<FileEditor *>(window);
+                          QVERIFY(editor);
+                          editor->editor()->insertPlainText(QStringLiteral("# typed\n"));
+                          QTest::keyClick(editor, Qt::Key_Escape);
+                          stayedOpen = editor->isVisible();
+                          editor->reject();
+                          closed = !editor->isVisible();
+                      },
+                      answer(QMessageBox::Cancel),
+                      answer(QMessageBox::Discard)});
+    page.findChild<QPushButton *>(QStringLiteral("pbEditFile"))->click();
+    QVERIFY(waitFor(steps));
+    QVERIFY(stayedOpen);
+    QVERIFY(closed);
+    QCOMPARE(TestScheduler::serverFile(open), TestScheduler::openServerText());
+}
+
+void ServerToolsTest::readLogs()
+{
+    const QString open = QStringLiteral("open");
+    TestScheduler::use(open);
+    QVERIFY(TestScheduler::setServerFile(open, TestScheduler::openServerText()));
+    CupsConfigurationModule page;
+    page.load();
+    QVERIFY(page.isLoaded());
+    auto tools = page.findChild<ServerTools *>();
+    page.findChild<QPushButton *>(QStringLiteral("pbLogs"))->click();
+    LogsWindow *window = tools->logsWindow();
+    QVERIFY(window);
+    const auto reloads = [window] {
+        return window->view(LogsWindow::ErrorLog)->textView()->toPlainText().count(QStringLiteral("No JobPrivateValues defined in policy default"));
+    };
+    const int before = reloads();
+
+    // A reload of the scheduler writes its lines, which Refresh brings.
+    QFile pidFile(QDir(TestScheduler::directory(open)).filePath(QStringLiteral("pid")));
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    QCOMPARE(::kill(pid_t(pidFile.readAll().trimmed().toInt()), SIGHUP), 0);
+    QVERIFY(TestScheduler::waitUntilServing(open));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            window->findChild<QPushButton *>(QStringLiteral("pbRefresh"))->click();
+            return reloads() > before;
+        },
+        10000));
+
+    // The newest lines are in view; the filter and the levels narrow them.
+    LogView *errors = window->view(LogsWindow::ErrorLog);
+    QPlainTextEdit *text = errors->textView();
+    QCOMPARE(text->verticalScrollBar()->value(), text->verticalScrollBar()->maximum());
+    QVERIFY(text->toPlainText().contains(QStringLiteral("W [")));
+    errors->filterField()->setText(QStringLiteral("jobprivatevalues"));
+    const QStringList filtered = text->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(filtered.size(), reloads());
+    errors->filterField()->clear();
+    errors->levelBox(LogView::Warnings)->setChecked(false);
+    QVERIFY(!text->toPlainText().contains(QStringLiteral("W [")));
+    QVERIFY(text->toPlainText().contains(QStringLiteral("E [")));
+    errors->levelBox(LogView::Warnings)->setChecked(true);
+    shoot(window, QStringLiteral("logs-window"));
+
+    // No job has been printed: the page log is not there, and the window says why.
+    window->tabs()->setCurrentIndex(LogsWindow::PageLog);
+    const QString note = window->view(LogsWindow::PageLog)->findChild<QLabel *>(QStringLiteral("lLogNote"))->text();
+    QVERIFY2(note.contains(QStringLiteral("has no such log file")), qPrintable(note));
+    window->close();
+}
+
+QTEST_MAIN(ServerToolsTest)
+
+#include "servertoolstest.moc"

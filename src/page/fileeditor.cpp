@@ -1,0 +1,447 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "fileeditor.h"
+
+#include "changeswindow.h"
+#include "common.h"
+#include "filetext.h"
+#include "uploadcheck.h"
+
+#include <KColorScheme>
+#include <KLocalizedString>
+#include <KMessageWidget>
+#include <KStandardGuiItem>
+
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+class LineNumberArea : public QWidget
+{
+public:
+    explicit LineNumberArea(LineNumberedEdit *editor)
+        : QWidget(editor)
+        , m_editor(editor)
+    {
+    }
+
+    QSize sizeHint() const override
+    {
+        return QSize(m_editor->numberAreaWidth(), 0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        m_editor->paintNumbers(event);
+    }
+
+private:
+    LineNumberedEdit *m_editor;
+};
+
+LineNumberedEdit::LineNumberedEdit(QWidget *parent)
+    : QPlainTextEdit(parent)
+    , m_numbers(new LineNumberArea(this))
+{
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    connect(this, &QPlainTextEdit::blockCountChanged, this, [this] {
+        setViewportMargins(numberAreaWidth(), 0, 0, 0);
+    });
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &rect, int dy) {
+        if (dy != 0) {
+            m_numbers->scroll(0, dy);
+        } else {
+            m_numbers->update(0, rect.y(), m_numbers->width(), rect.height());
+        }
+    });
+    setViewportMargins(numberAreaWidth(), 0, 0, 0);
+}
+
+int LineNumberedEdit::numberAreaWidth() const
+{
+    const int digits = QString::number(std::max(1, blockCount())).size();
+    return fontMetrics().horizontalAdvance(QLatin1Char('9')) * (digits + 1) + 6;
+}
+
+void LineNumberedEdit::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    const QRect area = contentsRect();
+    m_numbers->setGeometry(QRect(area.left(), area.top(), numberAreaWidth(), area.height()));
+}
+
+void LineNumberedEdit::paintNumbers(QPaintEvent *event)
+{
+    QPainter painter(m_numbers);
+    const KColorScheme scheme(QPalette::Active, KColorScheme::View);
+    painter.fillRect(event->rect(), palette().color(QPalette::AlternateBase));
+    QTextBlock block = firstVisibleBlock();
+    int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
+    while (block.isValid() && top <= event->rect().bottom()) {
+        const int height = qRound(blockBoundingRect(block).height());
+        if (block.isVisible() && top + height >= event->rect().top()) {
+            const int line = block.blockNumber() + 1;
+            const QRect row(0, top, m_numbers->width() - 3, fontMetrics().height());
+            if (m_marks.contains(line)) {
+                painter.fillRect(QRect(0, top, m_numbers->width(), height), scheme.background(KColorScheme::NegativeBackground));
+                painter.setPen(scheme.foreground(KColorScheme::NegativeText).color());
+            } else {
+                painter.setPen(scheme.foreground(KColorScheme::InactiveText).color());
+            }
+            painter.drawText(row, Qt::AlignRight, QString::number(line));
+        }
+        block = block.next();
+        top += height;
+    }
+}
+
+void LineNumberedEdit::setMarkedLines(const QMap<int, QString> &marks)
+{
+    m_marks = marks;
+    updateMarks();
+    m_numbers->update();
+}
+
+const QMap<int, QString> &LineNumberedEdit::markedLines() const
+{
+    return m_marks;
+}
+
+void LineNumberedEdit::updateMarks()
+{
+    QList<QTextEdit::ExtraSelection> selections;
+    const QBrush brush = KColorScheme(QPalette::Active, KColorScheme::View).background(KColorScheme::NegativeBackground);
+    for (auto mark = m_marks.cbegin(); mark != m_marks.cend(); ++mark) {
+        const QTextBlock block = document()->findBlockByNumber(mark.key() - 1);
+        if (!block.isValid()) {
+            continue;
+        }
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(block);
+        selection.format.setBackground(brush);
+        selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+        selections << selection;
+    }
+    setExtraSelections(selections);
+}
+
+bool LineNumberedEdit::event(QEvent *event)
+{
+    // A marked line says what is wrong with it under the mouse.
+    if (event->type() == QEvent::ToolTip) {
+        auto help = static_cast<QHelpEvent *>(event);
+        const QPoint inViewport = viewport()->mapFrom(this, help->pos());
+        const int line = cursorForPosition(inViewport).blockNumber() + 1;
+        if (m_marks.contains(line)) {
+            QToolTip::showText(help->globalPos(), m_marks.value(line), this);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void LineNumberedEdit::goToLine(int line)
+{
+    const QTextBlock block = document()->findBlockByNumber(line - 1);
+    if (block.isValid()) {
+        setTextCursor(QTextCursor(block));
+        centerCursor();
+    }
+}
+
+FileEditor::FileEditor(const QByteArray &text, const Hooks &hooks, QWidget *parent)
+    : QDialog(parent)
+    , m_hooks(hooks)
+    , m_startBytes(text)
+    , m_startText(shownFile(text))
+    , m_editor(new LineNumberedEdit(this))
+    , m_message(new KMessageWidget(this))
+    , m_complaints(new QListWidget(this))
+    , m_find(new QLineEdit(this))
+{
+    const QString server = ServerTransfer::targetName(hooks.target);
+    setWindowTitle(i18n("Configuration File of %1", server));
+    resize(860, 640);
+    m_editor->setObjectName(QStringLiteral("teFile"));
+    m_editor->setAccessibleName(i18n("Configuration file"));
+    m_editor->setPlainText(m_startText);
+    m_editor->document()->setModified(false);
+    highlightConfigFile(m_editor->document(), palette());
+    m_message->setObjectName(QStringLiteral("mwEditor"));
+    m_message->setWordWrap(true);
+    m_message->setCloseButtonVisible(true);
+    m_message->hide();
+    m_complaints->setObjectName(QStringLiteral("lwComplaints"));
+    m_complaints->setAccessibleName(i18n("Complaints of the scheduler"));
+    m_complaints->setMaximumHeight(fontMetrics().height() * 6);
+    m_complaints->hide();
+    connect(m_complaints, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        m_editor->goToLine(item->data(Qt::UserRole).toInt());
+        m_editor->setFocus();
+    });
+    connect(m_complaints, &QListWidget::itemClicked, m_complaints, &QListWidget::itemActivated);
+
+    auto undo = new QPushButton(QIcon::fromTheme(QStringLiteral("edit-undo")), i18n("Undo"), this);
+    undo->setObjectName(QStringLiteral("pbUndo"));
+    undo->setEnabled(false);
+    auto redo = new QPushButton(QIcon::fromTheme(QStringLiteral("edit-redo")), i18n("Redo"), this);
+    redo->setObjectName(QStringLiteral("pbRedo"));
+    redo->setEnabled(false);
+    connect(undo, &QPushButton::clicked, m_editor, &QPlainTextEdit::undo);
+    connect(redo, &QPushButton::clicked, m_editor, &QPlainTextEdit::redo);
+    connect(m_editor, &QPlainTextEdit::undoAvailable, undo, &QPushButton::setEnabled);
+    connect(m_editor, &QPlainTextEdit::redoAvailable, redo, &QPushButton::setEnabled);
+    auto fromDefault = new QPushButton(QIcon::fromTheme(QStringLiteral("document-new")), i18n("Start from the server's default file"), this);
+    fromDefault->setObjectName(QStringLiteral("pbStartFromDefault"));
+    fromDefault->setToolTip(
+        i18n("Replaces the text with the scheduler's default configuration that the server keeps (cupsd.conf.default). Nothing is "
+             "stored until you store it; Undo brings the text back."));
+    connect(fromDefault, &QPushButton::clicked, this, &FileEditor::startFromDefault);
+    auto tools = new QHBoxLayout;
+    tools->addWidget(undo);
+    tools->addWidget(redo);
+    tools->addStretch(1);
+    tools->addWidget(fromDefault);
+
+    auto findLabel = new QLabel(i18n("Find:"), this);
+    findLabel->setBuddy(m_find);
+    m_find->setObjectName(QStringLiteral("leFind"));
+    m_find->setClearButtonEnabled(true);
+    auto previous = new QPushButton(QIcon::fromTheme(QStringLiteral("go-up-search")), i18n("Previous"), this);
+    previous->setObjectName(QStringLiteral("pbFindPrevious"));
+    auto next = new QPushButton(QIcon::fromTheme(QStringLiteral("go-down-search")), i18n("Next"), this);
+    next->setObjectName(QStringLiteral("pbFindNext"));
+    for (QPushButton *button : {undo, redo, fromDefault, previous, next}) {
+        button->setAutoDefault(false);
+    }
+    connect(previous, &QPushButton::clicked, this, [this] {
+        find(true);
+    });
+    connect(next, &QPushButton::clicked, this, [this] {
+        find(false);
+    });
+    // Enter in the find field finds the next place; it never stores or closes.
+    connect(m_find, &QLineEdit::returnPressed, this, [this] {
+        find(false);
+    });
+    auto findRow = new QHBoxLayout;
+    findRow->addWidget(findLabel);
+    findRow->addWidget(m_find, 1);
+    findRow->addWidget(previous);
+    findRow->addWidget(next);
+
+    auto buttons = new QDialogButtonBox(this);
+    auto check = buttons->addButton(i18n("Check"), QDialogButtonBox::ActionRole);
+    check->setObjectName(QStringLiteral("pbCheck"));
+    check->setIcon(QIcon::fromTheme(QStringLiteral("tools-check-spelling")));
+    auto changes = buttons->addButton(i18n("Show Changes"), QDialogButtonBox::ActionRole);
+    changes->setObjectName(QStringLiteral("pbEditorChanges"));
+    changes->setIcon(QIcon::fromTheme(QStringLiteral("document-preview")));
+    auto storeButton = buttons->addButton(i18n("Store"), QDialogButtonBox::ApplyRole);
+    storeButton->setObjectName(QStringLiteral("pbStore"));
+    storeButton->setIcon(QIcon::fromTheme(QStringLiteral("document-save")));
+    auto close = buttons->addButton(QDialogButtonBox::Close);
+    translateButtons(buttons);
+    for (QPushButton *button : {check, changes, storeButton, close}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    connect(check, &QPushButton::clicked, this, &FileEditor::check);
+    connect(changes, &QPushButton::clicked, this, &FileEditor::showChanges);
+    connect(storeButton, &QPushButton::clicked, this, &FileEditor::store);
+    connect(close, &QPushButton::clicked, this, &FileEditor::reject);
+
+    auto layout = new QVBoxLayout(this);
+    layout->addWidget(m_message);
+    layout->addLayout(tools);
+    layout->addWidget(m_editor, 1);
+    layout->addWidget(m_complaints);
+    layout->addLayout(findRow);
+    layout->addWidget(buttons);
+    makeAccessible(this);
+    m_editor->setFocus();
+}
+
+LineNumberedEdit *FileEditor::editor() const
+{
+    return m_editor;
+}
+
+bool FileEditor::isStored() const
+{
+    return m_stored;
+}
+
+QByteArray FileEditor::bytes() const
+{
+    return editedFile(m_editor->toPlainText(), m_startBytes);
+}
+
+bool FileEditor::isEdited() const
+{
+    return m_editor->toPlainText() != m_startText;
+}
+
+void FileEditor::showMessage(const QString &text, int type)
+{
+    m_message->setText(text);
+    m_message->setMessageType(KMessageWidget::MessageType(type));
+    m_message->animatedShow();
+}
+
+bool FileEditor::check()
+{
+    const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(m_hooks.serverBytes(), bytes());
+    QMap<int, QString> marks;
+    m_complaints->clear();
+    const auto list = [this, &marks](const UploadCheck::Complaint &complaint, const QString &text) {
+        auto item = new QListWidgetItem(text, m_complaints);
+        item->setData(Qt::UserRole, complaint.line);
+        if (complaint.line > 0) {
+            marks.insert(complaint.line, marks.contains(complaint.line) ? marks.value(complaint.line) + QLatin1Char('\n') + complaint.text : complaint.text);
+        }
+    };
+    switch (verdict.result) {
+    case UploadCheck::Verdict::Skipped:
+        showMessage(i18n("There is no CUPS scheduler on this computer to check the text with."), KMessageWidget::Warning);
+        break;
+    case UploadCheck::Verdict::Unavailable:
+        showMessage(i18n("The text could not be checked with the CUPS scheduler on this computer. %1", verdict.reason), KMessageWidget::Error);
+        break;
+    case UploadCheck::Verdict::Refused:
+    case UploadCheck::Verdict::Warned:
+        for (const QString &line : verdict.lines) {
+            UploadCheck::Complaint complaint;
+            if (UploadCheck::readComplaint(line, &complaint)) {
+                list(complaint, complaint.line > 0 ? i18n("Line %1: %2", complaint.line, complaint.text) : complaint.text);
+            }
+        }
+        if (verdict.result == UploadCheck::Verdict::Refused) {
+            showMessage(i18n("The CUPS scheduler on this computer does not accept the text; the marked lines say why."), KMessageWidget::Error);
+        } else {
+            showMessage(i18n("The CUPS scheduler on this computer does not accept the server's file as loaded either (the server may run another "
+                             "version of CUPS); the marked lines are what it reports about the changes."),
+                        KMessageWidget::Warning);
+        }
+        break;
+    case UploadCheck::Verdict::Passed:
+        for (const UploadCheck::Complaint &complaint : verdict.complaints) {
+            list(complaint, UploadCheck::describe(complaint));
+        }
+        if (verdict.complaints.isEmpty()) {
+            showMessage(i18n("The CUPS scheduler on this computer accepts the text."), KMessageWidget::Positive);
+        } else {
+            showMessage(i18n("The CUPS scheduler on this computer accepts the text but ignores the marked lines."), KMessageWidget::Warning);
+        }
+        break;
+    }
+    m_editor->setMarkedLines(marks);
+    m_complaints->setVisible(m_complaints->count() > 0);
+    return verdict.result != UploadCheck::Verdict::Refused;
+}
+
+void FileEditor::showChanges()
+{
+    ChangesWindow window(this);
+    window.setFiles(m_hooks.serverBytes(), bytes(), ServerTransfer::targetName(m_hooks.target), ChangesWindow::ByEditor);
+    window.exec();
+}
+
+bool FileEditor::store()
+{
+    const QByteArray text = bytes();
+    if (text == m_hooks.serverBytes()) {
+        showMessage(i18n("Nothing to store: the text is the server's file as it was loaded."), KMessageWidget::Information);
+        return false;
+    }
+    // The complaints are marked at their lines before the store sequence refuses the text.
+    if (!check()) {
+        return false;
+    }
+    const StoreSequence::Outcome outcome = m_hooks.store(text);
+    if (!outcome.stored) {
+        QStringList texts;
+        for (const StoreSequence::Message &message : outcome.messages) {
+            texts << message.text;
+        }
+        showMessage(texts.join(QLatin1Char('\n')), KMessageWidget::Error);
+        return false;
+    }
+    m_stored = true;
+    QDialog::accept();
+    return true;
+}
+
+bool FileEditor::startFromDefault()
+{
+    ServerTransfer transfer(m_hooks.target, ServerTransfer::Prompting::Ask);
+    const ServerTransfer::Result fetched = transfer.fetchDefaultFile();
+    if (!fetched.ok) {
+        showMessage(fetched.status == 404 ? i18n("The server %1 keeps no default configuration file (cupsd.conf.default).", transfer.serverName())
+                                          : fetched.error,
+                    KMessageWidget::Error);
+        return false;
+    }
+    // One step of the editor's history, so that Undo brings the text back.
+    QTextCursor cursor(m_editor->document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(shownFile(fetched.data));
+    m_editor->setMarkedLines({});
+    m_complaints->clear();
+    m_complaints->hide();
+    showMessage(i18n("The text is now the default configuration of %1. Nothing has been stored.", transfer.serverName()), KMessageWidget::Information);
+    return true;
+}
+
+void FileEditor::find(bool backwards)
+{
+    const QString text = m_find->text();
+    if (text.isEmpty()) {
+        return;
+    }
+    const QTextDocument::FindFlags flags = backwards ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    if (!m_editor->find(text, flags)) {
+        // From the other end once, as editors do.
+        QTextCursor cursor = m_editor->textCursor();
+        cursor.movePosition(backwards ? QTextCursor::End : QTextCursor::Start);
+        const QTextCursor previous = m_editor->textCursor();
+        m_editor->setTextCursor(cursor);
+        if (!m_editor->find(text, flags)) {
+            m_editor->setTextCursor(previous);
+            showMessage(i18n("\"%1\" is not in the text.", text), KMessageWidget::Information);
+        }
+    }
+}
+
+void FileEditor::reject()
+{
+    if (!m_stored && isEdited()) {
+        QMessageBox question(QMessageBox::Warning,
+                             i18n("Unstored Text"),
+                             i18n("The text has changes that have not been stored. Close the editor and discard them?"),
+                             QMessageBox::Discard | QMessageBox::Cancel,
+                             this);
+        KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Discard)), KStandardGuiItem::Discard);
+        KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Cancel)), KStandardGuiItem::Cancel);
+        question.setDefaultButton(QMessageBox::Cancel);
+        if (question.exec() != QMessageBox::Discard) {
+            return;
+        }
+    }
+    QDialog::reject();
+}

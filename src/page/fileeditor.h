@@ -1,0 +1,97 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include "servertransfer.h"
+#include "storesequence.h"
+
+#include <QDialog>
+#include <QMap>
+#include <QPlainTextEdit>
+
+#include <functional>
+
+class KMessageWidget;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+/** A plain text editor with line numbers beside the lines and lines that can be marked. */
+class LineNumberedEdit : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit LineNumberedEdit(QWidget *parent = nullptr);
+
+    /** Marks lines (counted from 1) with what is wrong with them; the mark shows as a tool tip. */
+    void setMarkedLines(const QMap<int, QString> &marks);
+    const QMap<int, QString> &markedLines() const;
+    /** Puts the cursor at the start of `line` (counted from 1) and shows it. */
+    void goToLine(int line);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    friend class LineNumberArea;
+    int numberAreaWidth() const;
+    void paintNumbers(QPaintEvent *event);
+    void updateMarks();
+
+    QWidget *m_numbers;
+    QMap<int, QString> m_marks;
+};
+
+/**
+ * The whole cupsd.conf as text: the file the next Apply would upload, to be checked by this
+ * machine's scheduler, compared with the server's file and stored through the same
+ * sequence as Apply.
+ */
+class FileEditor : public QDialog
+{
+    Q_OBJECT
+
+public:
+    struct Hooks {
+        /** The server's file as last fetched or stored. */
+        std::function<QByteArray()> serverBytes;
+        /** Stores bytes as Apply does and shows the server's file in the form once stored. */
+        std::function<StoreSequence::Outcome(const QByteArray &)> store;
+        ServerTransfer::Target target;
+    };
+
+    FileEditor(const QByteArray &text, const Hooks &hooks, QWidget *parent = nullptr);
+
+    /** The bytes a store would send now. */
+    QByteArray bytes() const;
+    LineNumberedEdit *editor() const;
+    /** Whether the text was stored. */
+    bool isStored() const;
+
+    /** Runs this machine's scheduler on the text and marks what it complains of; false when it refuses it. */
+    bool check();
+    void showChanges();
+    bool store();
+    /** Replaces the text with the server's default configuration (undoable); false when there is none. */
+    bool startFromDefault();
+
+    void reject() override;
+
+private:
+    void showMessage(const QString &text, int type);
+    void find(bool backwards);
+    bool isEdited() const;
+
+    Hooks m_hooks;
+    QByteArray m_startBytes;
+    QString m_startText;
+    bool m_stored = false;
+    LineNumberedEdit *m_editor;
+    KMessageWidget *m_message;
+    QListWidget *m_complaints;
+    QLineEdit *m_find;
+};

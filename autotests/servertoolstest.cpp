@@ -268,6 +268,13 @@ void ServerToolsTest::editorAsksBeforeClosing()
                           auto editor = qobject_cast<FileEditor *>(window);
                           QVERIFY(editor);
                           editor->editor()->insertPlainText(QStringLiteral("# typed\n"));
+                          // Enter in the find field finds; it neither stores nor closes.
+                          auto find = editor->findChild<QLineEdit *>(QStringLiteral("leFind"));
+                          find->setText(QStringLiteral("Listen"));
+                          find->setFocus();
+                          QTest::keyClick(find, Qt::Key_Return);
+                          QVERIFY(editor->isVisible());
+                          QCOMPARE(editor->editor()->textCursor().selectedText(), QStringLiteral("Listen"));
                           QTest::keyClick(editor, Qt::Key_Escape);
                           stayedOpen = editor->isVisible();
                           editor->reject();

@@ -8,11 +8,15 @@
 
 #include "accelerators.h"
 #include "confignode.h"
+#include "connectdialog.h"
 #include "cups_configuration_module.h"
+#include "fileeditor.h"
+#include "logswindow.h"
 
 #include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -48,6 +52,42 @@ void forEachShownTab(CupsConfigurationModule &page, const std::function<void(con
         }
     }
 }
+
+// Notes in `faults` where two things shown at once in `top` share a mnemonic, or one takes
+// a `reserved` letter; `seen` counts the mnemonics.
+void checkMnemonics(QWidget *top, const QString &where, const QSet<QChar> &reserved, QStringList *faults, int *seen)
+{
+    QMap<QChar, QString> owners;
+    const auto take = [&](const QString &text) {
+        const int at = text.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+        if (at < 0) {
+            return;
+        }
+        ++*seen;
+        const QChar letter = text.at(at + 1).toLower();
+        if (reserved.contains(letter)) {
+            *faults << QStringLiteral("%1: \"%2\" takes a letter of the settings center's buttons").arg(where, text);
+        } else if (owners.contains(letter)) {
+            *faults << QStringLiteral("%1: \"%2\" and \"%3\" share %4").arg(where, text, owners.value(letter)).arg(letter);
+        }
+        owners.insert(letter, text);
+    };
+    const auto widgets = top->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (!widget->isVisible()) {
+            continue;
+        }
+        if (auto button = qobject_cast<QAbstractButton *>(widget)) {
+            take(button->text());
+        } else if (auto label = qobject_cast<QLabel *>(widget); label && label->buddy()) {
+            take(label->text());
+        } else if (auto bar = qobject_cast<QTabBar *>(widget)) {
+            for (int i = 0; i < bar->count(); ++i) {
+                take(bar->tabText(i));
+            }
+        }
+    }
+}
 }
 
 class SmallScreenTest : public QObject
@@ -58,6 +98,7 @@ private Q_SLOTS:
     void noSidewaysScrolling_data();
     void noSidewaysScrolling();
     void mnemonicsDoNotCollide();
+    void windowsFitAndTheirMnemonicsDoNotCollide();
 };
 
 void SmallScreenTest::noSidewaysScrolling_data()
@@ -122,41 +163,45 @@ void SmallScreenTest::mnemonicsDoNotCollide()
     QStringList faults;
     int seen = 0;
     const auto check = [&](const QString &where) {
-        QMap<QChar, QString> owners;
-        const auto take = [&](const QString &text) {
-            const int at = text.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
-            if (at < 0) {
-                return;
-            }
-            ++seen;
-            const QChar letter = text.at(at + 1).toLower();
-            if (host.contains(letter)) {
-                faults << QStringLiteral("%1: \"%2\" takes a letter of the settings center's buttons").arg(where, text);
-            } else if (owners.contains(letter)) {
-                faults << QStringLiteral("%1: \"%2\" and \"%3\" share %4").arg(where, text, owners.value(letter)).arg(letter);
-            }
-            owners.insert(letter, text);
-        };
-        const auto widgets = page.findChildren<QWidget *>();
-        for (QWidget *widget : widgets) {
-            if (!widget->isVisible()) {
-                continue;
-            }
-            if (auto button = qobject_cast<QAbstractButton *>(widget)) {
-                take(button->text());
-            } else if (auto label = qobject_cast<QLabel *>(widget); label && label->buddy()) {
-                take(label->text());
-            } else if (auto bar = qobject_cast<QTabBar *>(widget)) {
-                for (int i = 0; i < bar->count(); ++i) {
-                    take(bar->tabText(i));
-                }
-            }
-        }
+        checkMnemonics(&page, where, host, &faults, &seen);
     };
     forEachShownTab(page, check);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     // Every tab has mnemonics, in Russian too.
     QVERIFY(seen > 60);
+}
+
+void SmallScreenTest::windowsFitAndTheirMnemonicsDoNotCollide()
+{
+    QFile stock(QStringLiteral(CORPUS_DIR "/001-openprinting-stock-sample.conf"));
+    QVERIFY(stock.open(QIODevice::ReadOnly));
+    const QByteArray bytes = stock.readAll();
+    const ServerTransfer::Target target{"printhost.example.com", 631, ServerTransfer::IfRequested, "admin"};
+    ConnectDialog connect(target, {target, ServerTransfer::Target{"/run/cups/cups.sock", 631, ServerTransfer::Never, "someone"}});
+    FileEditor::Hooks hooks;
+    hooks.serverBytes = [bytes] {
+        return bytes;
+    };
+    hooks.target = target;
+    FileEditor editor(bytes, hooks);
+    LogsWindow logs(target);
+    logs.view(LogsWindow::ErrorLog)
+        ->setLog("E [13/Dec/2026:05:10:11 +0000] A line long enough to wrap rather than to make the window scroll sideways, at any width\n");
+    QStringList faults;
+    int seen = 0;
+    for (QWidget *window : std::initializer_list<QWidget *>{&connect, &editor, &logs}) {
+        const QString name = QString::fromLatin1(window->metaObject()->className());
+        // They open within the smallest screen the page fits.
+        window->resize(std::min(window->width(), 683), std::min(window->height(), 512));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY2(window->minimumSizeHint().width() <= 683, qPrintable(name));
+        checkMnemonics(window, name, {}, &faults, &seen);
+        window->hide();
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY(seen > 20);
+    QCOMPARE(logs.view(LogsWindow::ErrorLog)->textView()->horizontalScrollBar()->maximum(), 0);
 }
 
 QTEST_MAIN(SmallScreenTest)

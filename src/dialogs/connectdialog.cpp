@@ -46,7 +46,9 @@ ConnectDialog::ConnectDialog(const ServerTransfer::Target &current, const QList<
     m_recent->setObjectName(QStringLiteral("lwRecent"));
     for (const ServerTransfer::Target &target : recent) {
         const QString server = ServerChoice::text(target);
-        m_recent->addItem(target.user.isEmpty() ? server : i18nc("@item server and user name", "%1 (as %2)", server, QString::fromLocal8Bit(target.user)));
+        // The user is named where it is not the one the page would send anyway.
+        const bool sameUser = target.user.isEmpty() || target.user == current.user;
+        m_recent->addItem(sameUser ? server : i18nc("@item server and user name", "%1 (as %2)", server, QString::fromLocal8Bit(target.user)));
     }
 
     auto form = new QFormLayout;

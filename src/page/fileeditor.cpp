@@ -17,6 +17,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -188,7 +189,6 @@ FileEditor::FileEditor(const QByteArray &text, const Hooks &hooks, QWidget *pare
     m_message->hide();
     m_complaints->setObjectName(QStringLiteral("lwComplaints"));
     m_complaints->setAccessibleName(i18n("Complaints of the scheduler"));
-    m_complaints->setMaximumHeight(fontMetrics().height() * 6);
     m_complaints->hide();
     connect(m_complaints, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         m_editor->goToLine(item->data(Qt::UserRole).toInt());
@@ -252,7 +252,8 @@ FileEditor::FileEditor(const QByteArray &text, const Hooks &hooks, QWidget *pare
     auto changes = buttons->addButton(i18n("Show Changes"), QDialogButtonBox::ActionRole);
     changes->setObjectName(QStringLiteral("pbEditorChanges"));
     changes->setIcon(QIcon::fromTheme(QStringLiteral("document-preview")));
-    auto storeButton = buttons->addButton(i18n("Store"), QDialogButtonBox::ApplyRole);
+    // No button is the default one: Enter never stores (nor closes) the editor.
+    auto storeButton = buttons->addButton(i18n("Store"), QDialogButtonBox::ActionRole);
     storeButton->setObjectName(QStringLiteral("pbStore"));
     storeButton->setIcon(QIcon::fromTheme(QStringLiteral("document-save")));
     auto close = buttons->addButton(QDialogButtonBox::Close);
@@ -301,7 +302,7 @@ void FileEditor::showMessage(const QString &text, int type)
 {
     m_message->setText(text);
     m_message->setMessageType(KMessageWidget::MessageType(type));
-    m_message->animatedShow();
+    m_message->show();
 }
 
 bool FileEditor::check()
@@ -351,7 +352,10 @@ bool FileEditor::check()
         break;
     }
     m_editor->setMarkedLines(marks);
-    m_complaints->setVisible(m_complaints->count() > 0);
+    // As high as its rows, up to five; the text keeps the room.
+    const int rows = std::min(m_complaints->count(), 5);
+    m_complaints->setFixedHeight(rows * m_complaints->sizeHintForRow(0) + 2 * m_complaints->frameWidth());
+    m_complaints->setVisible(rows > 0);
     return verdict.result != UploadCheck::Verdict::Refused;
 }
 
@@ -426,6 +430,16 @@ void FileEditor::find(bool backwards)
             showMessage(i18n("\"%1\" is not in the text.", text), KMessageWidget::Information);
         }
     }
+}
+
+void FileEditor::keyPressEvent(QKeyEvent *event)
+{
+    // What Enter does in a dialog (its default button) has no place here.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void FileEditor::reject()

@@ -81,6 +81,9 @@ public:
 
     void reject() override;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void showMessage(const QString &text, int type);
     void find(bool backwards);

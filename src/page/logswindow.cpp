@@ -73,7 +73,8 @@ LogView::LogView(bool levels, QWidget *parent)
     m_filter->setClearButtonEnabled(true);
     m_filter->setPlaceholderText(i18n("Only the lines that contain this text"));
     m_text->setReadOnly(true);
-    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap: the window never scrolls sideways.
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void connectToAnotherServer();
     void editWholeFile();
     void editorAsksBeforeClosing();
+    void startFromTheDefaultFile();
     void readLogs();
 };
 
@@ -286,6 +287,53 @@ void ServerToolsTest::editorAsksBeforeClosing()
     QVERIFY(waitFor(steps));
     QVERIFY(stayedOpen);
     QVERIFY(closed);
+    QCOMPARE(TestScheduler::serverFile(open), TestScheduler::openServerText());
+}
+
+void ServerToolsTest::startFromTheDefaultFile()
+{
+    const QString open = QStringLiteral("open");
+    TestScheduler::use(open);
+    QVERIFY(TestScheduler::setServerFile(open, TestScheduler::openServerText()));
+    // CUPS hands the default file's path to its web interface, whose page is no file.
+    {
+        ServerTransfer transfer;
+        const ServerTransfer::Result fetched = transfer.fetchDefaultFile();
+        QVERIFY(!fetched.ok);
+        QVERIFY(fetched.data.isEmpty());
+        QVERIFY2(fetched.error.contains(QStringLiteral("web page")), qPrintable(fetched.error));
+    }
+    // So on this computer the scheduler's installed default file stands in for it.
+    QByteArray expected;
+    for (const char *path : {"/etc/cups/cupsd.conf.default", "/usr/share/cups/cupsd.conf.default"}) {
+        QFile file(QString::fromLatin1(path));
+        if (expected.isEmpty() && file.open(QIODevice::ReadOnly)) {
+            expected = file.readAll();
+        }
+    }
+    QVERIFY(!expected.isEmpty());
+    CupsConfigurationModule page;
+    page.load();
+    QVERIFY(page.isLoaded());
+    const QByteArray start = page.uploadBytes();
+    QString message;
+    QByteArray replaced;
+    QByteArray undone;
+    ModalSteps steps({[&](QWidget *window) {
+        auto editor = qobject_cast<FileEditor *>(window);
+        QVERIFY(editor);
+        QVERIFY(editor->startFromDefault());
+        message = editor->findChild<KMessageWidget *>(QStringLiteral("mwEditor"))->text();
+        replaced = editor->bytes();
+        editor->editor()->undo();
+        undone = editor->bytes();
+        editor->reject();
+    }});
+    page.findChild<QPushButton *>(QStringLiteral("pbEditFile"))->click();
+    QVERIFY(waitFor(steps));
+    QVERIFY2(message.contains(QStringLiteral("on this computer")), qPrintable(message));
+    QCOMPARE(replaced, expected);
+    QCOMPARE(undone, start);
     QCOMPARE(TestScheduler::serverFile(open), TestScheduler::openServerText());
 }
 

@@ -6,6 +6,7 @@
 #include "changeswindow.h"
 #include "common.h"
 #include "filetext.h"
+#include "serverchoice.h"
 #include "uploadcheck.h"
 
 #include <KColorScheme>
@@ -14,6 +15,7 @@
 #include <KStandardGuiItem>
 
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -27,6 +29,25 @@
 #include <QTextBlock>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+namespace
+{
+// The default configuration of the scheduler installed here, and where it was read; empty
+// when there is none that can be read.
+QString localDefaultFile(QByteArray *text)
+{
+    for (const QString &path : {QStringLiteral("/etc/cups/cupsd.conf.default"), QStringLiteral("/usr/share/cups/cupsd.conf.default")}) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.size() < ServerTransfer::s_sizeLimit) {
+            *text = file.readAll();
+            if (!text->isEmpty()) {
+                return path;
+            }
+        }
+    }
+    return QString();
+}
+}
 
 class LineNumberArea : public QWidget
 {
@@ -395,20 +416,32 @@ bool FileEditor::startFromDefault()
 {
     ServerTransfer transfer(m_hooks.target, ServerTransfer::Prompting::Ask);
     const ServerTransfer::Result fetched = transfer.fetchDefaultFile();
+    QByteArray text = fetched.data;
+    QString said = i18n("The text is now the default configuration of %1. Nothing has been stored.", transfer.serverName());
     if (!fetched.ok) {
-        showMessage(fetched.status == 404 ? i18n("The server %1 keeps no default configuration file (cupsd.conf.default).", transfer.serverName())
-                                          : fetched.error,
-                    KMessageWidget::Error);
-        return false;
+        // The scheduler keeps its default file beside its configuration but does not serve
+        // it; on this computer it can be read where the package installs it.
+        const QString local = ServerChoice::isThisComputer(m_hooks.target) ? localDefaultFile(&text) : QString();
+        if (local.isEmpty()) {
+            showMessage(fetched.status == 404 ? i18n("The server %1 keeps no default configuration file (cupsd.conf.default).", transfer.serverName())
+                                              : fetched.error,
+                        KMessageWidget::Error);
+            return false;
+        }
+        said = i18n(
+            "The text is now the default configuration of the CUPS scheduler on this computer (%1), which the server %2 does not serve. Nothing "
+            "has been stored.",
+            local,
+            transfer.serverName());
     }
     // One step of the editor's history, so that Undo brings the text back.
     QTextCursor cursor(m_editor->document());
     cursor.select(QTextCursor::Document);
-    cursor.insertText(shownFile(fetched.data));
+    cursor.insertText(shownFile(text));
     m_editor->setMarkedLines({});
     m_complaints->clear();
     m_complaints->hide();
-    showMessage(i18n("The text is now the default configuration of %1. Nothing has been stored.", transfer.serverName()), KMessageWidget::Information);
+    showMessage(said, KMessageWidget::Information);
     return true;
 }
 

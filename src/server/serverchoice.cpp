@@ -7,6 +7,8 @@
 #include <KLocalizedString>
 #include <KSharedConfig>
 
+#include <QHostAddress>
+
 namespace
 {
 KConfigGroup recentGroup()
@@ -74,6 +76,12 @@ bool ServerChoice::parse(const QString &typed, ServerTransfer::Target *target, Q
 QString ServerChoice::text(const ServerTransfer::Target &target)
 {
     return ServerTransfer::targetName(target);
+}
+
+bool ServerChoice::isThisComputer(const ServerTransfer::Target &target)
+{
+    const QString host = QString::fromLocal8Bit(target.host);
+    return host.startsWith(QLatin1Char('/')) || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
 }
 
 QList<ServerTransfer::Target> ServerChoice::recent()

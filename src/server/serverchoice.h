@@ -29,6 +29,9 @@ bool parse(const QString &text, ServerTransfer::Target *target, QString *problem
 /** The text that parse() reads back into the same host and port. */
 QString text(const ServerTransfer::Target &target);
 
+/** Whether `target` is the scheduler of this computer (a local socket or a loopback address). */
+bool isThisComputer(const ServerTransfer::Target &target);
+
 /** The servers used before, newest first, at most s_recentLimit. */
 QList<ServerTransfer::Target> recent();
 /** Puts `target` first in the recent list (once). */

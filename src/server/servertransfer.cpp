@@ -446,7 +446,16 @@ ServerTransfer::Result ServerTransfer::fetchLog(const QByteArray &name)
 
 ServerTransfer::Result ServerTransfer::fetchDefaultFile()
 {
-    return fetchResource(QByteArray(s_resource) + ".default");
+    Result result = fetchResource(QByteArray(s_resource) + ".default");
+    // The scheduler hands every other /admin path to its web interface, which answers with
+    // a page of its own: that is no configuration file.
+    const QByteArray start = result.data.left(512).trimmed().toLower();
+    if (result.ok && (start.startsWith("<!doctype") || start.startsWith("<html"))) {
+        result.ok = false;
+        result.data.clear();
+        result.error = failure(i18n("The server %1 does not serve a default configuration file: it answered with a web page.", serverName()));
+    }
+    return result;
 }
 
 ServerTransfer::Result ServerTransfer::fetchResource(const QByteArray &resource)

@@ -115,7 +115,10 @@ public:
      * when this transfer does.
      */
     Result fetchLog(const QByteArray &name);
-    /** GET /admin/conf/cupsd.conf.default, the scheduler's default configuration. */
+    /**
+     * GET /admin/conf/cupsd.conf.default, the scheduler's default configuration. CUPS 2.4
+     * answers it with a page of its web interface, which fails as a file it does not serve.
+     */
     Result fetchDefaultFile();
     /** The largest answer a fetch takes (16 MiB); nothing is allocated for more. */
     static constexpr qint64 s_sizeLimit = 16 * 1024 * 1024;

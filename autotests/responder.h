@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Responder
 {
@@ -37,32 +38,41 @@ public:
             const std::function<bool()> stopped = [this]() {
                 return m_stop.loadRelaxed() != 0;
             };
+            // Every open connection is served in turn, so that one a client opened and left
+            // idle (libcups may open more than one while it reconnects) holds up no other.
+            std::vector<std::unique_ptr<QTcpSocket>> sockets;
+            std::vector<QByteArray> pending;
             while (!stopped()) {
-                if (!server.waitForNewConnection(50)) {
-                    continue;
+                if (server.waitForNewConnection(sockets.empty() ? 50 : 1)) {
+                    while (server.hasPendingConnections()) {
+                        sockets.emplace_back(server.nextPendingConnection());
+                        pending.emplace_back();
+                    }
                 }
-                std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
-                QByteArray pending;
-                while (!stopped() && socket->state() == QAbstractSocket::ConnectedState) {
-                    if (!socket->waitForReadyRead(50)) {
+                for (size_t i = 0; i < sockets.size() && !stopped();) {
+                    QTcpSocket &socket = *sockets[i];
+                    if (socket.state() != QAbstractSocket::ConnectedState) {
+                        sockets.erase(sockets.begin() + long(i));
+                        pending.erase(pending.begin() + long(i));
                         continue;
                     }
-                    const QByteArray data = socket->readAll();
-                    pending += data;
-                    {
-                        QMutexLocker locker(&m_mutex);
-                        m_request += data;
+                    if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(5)) {
+                        const QByteArray data = socket.readAll();
+                        pending[i] += data;
+                        {
+                            QMutexLocker locker(&m_mutex);
+                            m_request += data;
+                        }
+                        if (pending[i].indexOf("\r\n\r\n") >= 0) {
+                            const QByteArray request = pending[i];
+                            pending[i].clear();
+                            handler(socket, request, stopped);
+                            if (socket.state() == QAbstractSocket::ConnectedState) {
+                                socket.waitForBytesWritten(1000);
+                            }
+                        }
                     }
-                    const int end = pending.indexOf("\r\n\r\n");
-                    if (end < 0) {
-                        continue;
-                    }
-                    const QByteArray request = pending;
-                    pending.clear();
-                    handler(*socket, request, stopped);
-                    if (socket->state() == QAbstractSocket::ConnectedState) {
-                        socket->waitForBytesWritten(1000);
-                    }
+                    ++i;
                 }
             }
         }));

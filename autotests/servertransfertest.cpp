@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -189,6 +190,15 @@ void ServerTransferTest::storeStatus()
         if (request.startsWith("GET ")) {
             socket.write(file);
             return;
+        }
+        // The whole request is read first: a socket closed with unread bytes resets the
+        // connection, which can drop the answer before the client reads it.
+        const int headEnd = request.indexOf("\r\n\r\n") + 4;
+        const QRegularExpressionMatch length = QRegularExpression(QStringLiteral("Content-Length: *(\\d+)"), QRegularExpression::CaseInsensitiveOption)
+                                                   .match(QString::fromLatin1(request.left(headEnd)));
+        qint64 missing = (length.hasMatch() ? length.captured(1).toLongLong() : 0) - (request.size() - headEnd);
+        while (missing > 0 && socket.waitForReadyRead(1000)) {
+            missing -= socket.readAll().size();
         }
         // After the answer the server hangs up, as one that cannot speak HTTP would.
         socket.write(answer);

@@ -8,10 +8,14 @@
 // Runs N pairs (11 by default) of fresh processes, page and bare form in turns, each starting
 // the same way, and prints the medians and the median of the pairs' ratios:
 //   startup: page_ms=… bare_ms=… time_ratio=… page_peak_kb=… bare_peak_kb=… peak_ratio=…
-// Peak memory is the process's high-water mark (VmHWM) at the end of the start-up.
+// Peak memory is the process's high-water mark (VmHWM) at the end of the start-up. After the
+// page's figures are taken, each page process also opens the whole-file editor on the loaded
+// file (created, shown, painted), which the page leaves to the first click:
+//   editor: open_ms=…
 // The server must serve its cupsd.conf without a password.
 
 #include "cups_configuration_module.h"
+#include "fileeditor.h"
 #include "ui_cups_configuration_module.h"
 #include "zarvokcmodule.h"
 
@@ -80,8 +84,28 @@ int runOne(bool page)
             std::fprintf(stderr, "the page did not load\n");
             return 1;
         }
+        const double ms = timer.nsecsElapsed() / 1e6;
+        const long kb = peakKb();
+        // The editor's cost, kept off the start-up above.
+        QElapsedTimer editorTimer;
+        editorTimer.start();
+        FileEditor::Hooks hooks;
+        const QByteArray bytes = module->serverBytes();
+        hooks.serverBytes = [bytes] {
+            return bytes;
+        };
+        hooks.target = ServerTransfer::currentTarget();
+        auto editor = new FileEditor(module->uploadBytes(), hooks, module);
+        editor->show();
+        QCoreApplication::processEvents();
+        std::printf("%.2f %ld %.2f\n", ms, kb, editorTimer.nsecsElapsed() / 1e6);
+        std::fflush(stdout);
+        if (qEnvironmentVariableIsSet("STARTUP_BENCH_PHASES")) {
+            std::fprintf(stderr, "page: created %.1f shown %.1f ready %.1f ms\n", phases.value(0), phases.value(1), ms);
+        }
         // Deleted after the figures are taken (it waits for the queue query).
         module->deleteLater();
+        return 0;
     } else {
         // A plugin of the same host that only builds the form: the host's own part (its
         // base class, message area and state line, the load on first show) is in both.
@@ -136,17 +160,21 @@ int main(int argc, char **argv)
     const int pairsAt = args.indexOf(QStringLiteral("--pairs"));
     const int pairs = pairsAt > 0 && pairsAt + 1 < args.size() ? std::max(1, args.at(pairsAt + 1).toInt()) : 11;
 
+    std::vector<double> editorMs;
     const auto start = [&](const QString &what, double &ms, double &kb) {
         QProcess child;
         child.setStandardErrorFile(QProcess::nullDevice());
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--server"), server, QStringLiteral("--one"), what});
         child.waitForFinished(60000);
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || figures.size() != 2) {
+        if (child.exitCode() != 0 || figures.size() < 2) {
             return false;
         }
         ms = figures.at(0).toDouble();
         kb = figures.at(1).toDouble();
+        if (figures.size() > 2) {
+            editorMs.push_back(figures.at(2).toDouble());
+        }
         return true;
     };
     std::vector<double> pageMs, bareMs, pageKb, bareKb, timeRatios, peakRatios;
@@ -174,5 +202,8 @@ int main(int argc, char **argv)
                 median(bareKb),
                 median(peakRatios),
                 pairs);
+    if (!editorMs.empty()) {
+        std::printf("editor: open_ms=%.1f (%zu openings)\n", median(editorMs), editorMs.size());
+    }
     return 0;
 }

@@ -230,6 +230,13 @@ void LogsWindow::refresh()
                      QLatin1String(s_directives[log])));
         } else {
             m_views.at(log)->setNote(fetched.error);
+            // A server that refuses one log refuses the others: one prompt is enough.
+            if (fetched.refused) {
+                for (int other = log + 1; other <= PageLog; ++other) {
+                    m_views.at(other)->setNote(fetched.error);
+                }
+                break;
+            }
         }
     }
     QApplication::restoreOverrideCursor();

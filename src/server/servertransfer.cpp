@@ -360,6 +360,13 @@ QString ServerTransfer::statusFailure(int status) const
         Q_FALLTHROUGH();
     case HTTP_STATUS_UNAUTHORIZED:
     case HTTP_STATUS_FORBIDDEN:
+        if (m_resource.startsWith("/admin/log/")) {
+            return failure(
+                i18n("The server %1 refused access to its logs (%2). Reading them needs a user of the scheduler's administrative group "
+                     "(SystemGroup in cups-files.conf, usually root or the members of lpadmin).",
+                     server,
+                     QString::fromUtf8(httpStatus(http_status_t(status)))));
+        }
         return failure(
             i18n("The server %1 refused access to its configuration (%2). Changing the configuration needs a user of the scheduler's "
                  "administrative group (SystemGroup in cups-files.conf, usually root or the members of lpadmin).",
@@ -561,6 +568,7 @@ ServerTransfer::Result ServerTransfer::fetchResource(const QByteArray &resource)
 
 ServerTransfer::Result ServerTransfer::store(const QByteArray &data)
 {
+    m_resource = s_resource;
     Result result;
     const RequestScope scope(this);
     m_gaveUp = false;

@@ -166,6 +166,24 @@ void ServerToolsTest::connectToAnotherServer()
     QVERIFY2(offered.at(0).startsWith(QString::fromLatin1(TestScheduler::address(second))), qPrintable(offered.join(QLatin1Char('|'))));
     QVERIFY2(offered.at(1).startsWith(QString::fromLatin1(TestScheduler::address(open))), qPrintable(offered.join(QLatin1Char('|'))));
 
+    // The list keeps ten servers, newest first, each once.
+    for (int i = 1; i <= 12; ++i) {
+        ServerChoice::remember(ServerTransfer::Target{"printhost-" + QByteArray::number(i), 631, ServerTransfer::IfRequested, {}});
+    }
+    ServerChoice::remember(ServerTransfer::Target{"printhost-5", 631, ServerTransfer::Required, "admin"});
+    QList<ServerTransfer::Target> recent = ServerChoice::recent();
+    QCOMPARE(recent.size(), ServerChoice::s_recentLimit);
+    QCOMPARE(recent.at(0).host, QByteArray("printhost-5"));
+    QCOMPARE(recent.at(0).encryption, int(ServerTransfer::Required));
+    QCOMPARE(recent.at(0).user, QByteArray("admin"));
+    QCOMPARE(recent.at(1).host, QByteArray("printhost-12"));
+    QCOMPARE(std::count_if(recent.cbegin(),
+                           recent.cend(),
+                           [](const ServerTransfer::Target &target) {
+                               return target.host == "printhost-5";
+                           }),
+             1);
+
     // What the dialog reads from typed server names.
     struct Case {
         const char *typed;

@@ -81,6 +81,7 @@ class ServerToolsTest : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void init();
     void cleanupTestCase();
     void connectToAnotherServer();
     void editWholeFile();
@@ -96,6 +97,13 @@ void ServerToolsTest::initTestCase()
     QVERIFY(TestScheduler::start(QStringLiteral("second")));
 }
 
+// Each test starts on the "open" scheduler with its small file.
+void ServerToolsTest::init()
+{
+    TestScheduler::use(QStringLiteral("open"));
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), TestScheduler::openServerText()));
+}
+
 void ServerToolsTest::cleanupTestCase()
 {
     TestScheduler::stop(QStringLiteral("second"));
@@ -106,7 +114,6 @@ void ServerToolsTest::connectToAnotherServer()
 {
     const QString open = QStringLiteral("open");
     const QString second = QStringLiteral("second");
-    TestScheduler::use(open);
     QVERIFY(TestScheduler::setServerFile(open, TestScheduler::openServerText("MaxJobs 111\n")));
     const QByteArray openBefore = TestScheduler::serverFile(open);
     CupsConfigurationModule page;
@@ -215,8 +222,6 @@ void ServerToolsTest::connectToAnotherServer()
 void ServerToolsTest::editWholeFile()
 {
     const QString open = QStringLiteral("open");
-    TestScheduler::use(open);
-    QVERIFY(TestScheduler::setServerFile(open, TestScheduler::openServerText()));
     CupsConfigurationModule page;
     page.load();
     QVERIFY(page.isLoaded());
@@ -276,8 +281,6 @@ void ServerToolsTest::editWholeFile()
 void ServerToolsTest::editorAsksBeforeClosing()
 {
     const QString open = QStringLiteral("open");
-    TestScheduler::use(open);
-    QVERIFY(TestScheduler::setServerFile(open, TestScheduler::openServerText()));
     CupsConfigurationModule page;
     page.load();
     QVERIFY(page.isLoaded());
@@ -311,8 +314,6 @@ void ServerToolsTest::editorAsksBeforeClosing()
 void ServerToolsTest::startFromTheDefaultFile()
 {
     const QString open = QStringLiteral("open");
-    TestScheduler::use(open);
-    QVERIFY(TestScheduler::setServerFile(open, TestScheduler::openServerText()));
     // CUPS hands the default file's path to its web interface, whose page is no file.
     {
         ServerTransfer transfer;
@@ -358,8 +359,6 @@ void ServerToolsTest::startFromTheDefaultFile()
 void ServerToolsTest::readLogs()
 {
     const QString open = QStringLiteral("open");
-    TestScheduler::use(open);
-    QVERIFY(TestScheduler::setServerFile(open, TestScheduler::openServerText()));
     CupsConfigurationModule page;
     page.load();
     QVERIFY(page.isLoaded());

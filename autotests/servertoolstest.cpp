@@ -84,6 +84,7 @@ private Q_SLOTS:
     void init();
     void cleanupTestCase();
     void connectToAnotherServer();
+    void connectToNothing();
     void editWholeFile();
     void editorAsksBeforeClosing();
     void startFromTheDefaultFile();
@@ -172,6 +173,14 @@ void ServerToolsTest::connectToAnotherServer()
     QCOMPARE(offered.size(), 2);
     QVERIFY2(offered.at(0).startsWith(QString::fromLatin1(TestScheduler::address(second))), qPrintable(offered.join(QLatin1Char('|'))));
     QVERIFY2(offered.at(1).startsWith(QString::fromLatin1(TestScheduler::address(open))), qPrintable(offered.join(QLatin1Char('|'))));
+    // The stored edits left nothing to ask about: back to the first server at once.
+    {
+        ModalSteps steps({connectTo(TestScheduler::address(open))});
+        QVERIFY(tools->chooseServer());
+        QVERIFY(waitFor(steps));
+        QCOMPARE(steps.handled, 1);
+    }
+    QCOMPARE(page.serverBytes(), openBefore);
 
     // The list keeps ten servers, newest first, each once.
     for (int i = 1; i <= 12; ++i) {
@@ -217,6 +226,44 @@ void ServerToolsTest::connectToAnotherServer()
             QCOMPARE(target.port, c.port);
         }
     }
+}
+
+void ServerToolsTest::connectToNothing()
+{
+    CupsConfigurationModule page;
+    page.load();
+    QVERIFY(page.isLoaded());
+    auto tools = page.findChild<ServerTools *>();
+    const int recentBefore = ServerChoice::recent().size();
+    // Nothing listens on port 1: the page says so, names that server, and keeps nothing of
+    // the last one to store there.
+    {
+        ModalSteps steps({connectTo("127.0.0.1:1")});
+        QVERIFY(tools->chooseServer());
+        QVERIFY(waitFor(steps));
+    }
+    QVERIFY(!page.isLoaded());
+    QVERIFY(page.serverBytes().isEmpty());
+    const QStringList errors = messages(page, KMessageWidget::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("127.0.0.1:1")), qPrintable(errors.first()));
+    QVERIFY2(stateLine(page).contains(QStringLiteral("127.0.0.1:1")), qPrintable(stateLine(page)));
+    for (const char *name : {"pbEditFile", "pbLogs", "pbShowChanges", "pbRestore"}) {
+        QVERIFY(!page.findChild<QPushButton *>(QLatin1String(name))->isEnabled());
+    }
+    // Apply stores nothing there, and the page stays changed.
+    page.change();
+    QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), TestScheduler::openServerText());
+    // Only servers that answered are offered again; the way back works.
+    QCOMPARE(ServerChoice::recent().size(), std::min(recentBefore + 1, int(ServerChoice::s_recentLimit)));
+    QVERIFY(ServerChoice::recent().first().port != 1);
+    {
+        ModalSteps steps({connectTo(TestScheduler::address(QStringLiteral("open"))), answer(QMessageBox::Discard)});
+        QVERIFY(tools->chooseServer());
+        QVERIFY(waitFor(steps));
+    }
+    QVERIFY(page.isLoaded());
+    QVERIFY(page.findChild<QPushButton *>(QStringLiteral("pbEditFile"))->isEnabled());
 }
 
 void ServerToolsTest::editWholeFile()

@@ -974,6 +974,8 @@ void CupsConfigurationModule::change()
         // A refused store leaves the page as it was and still changed, so the administrator
         // can correct it and apply again.
         markAsChanged();
+    } else {
+        m_tools->track(false);
     }
 }
 

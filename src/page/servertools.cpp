@@ -81,6 +81,10 @@ void ServerTools::track(bool changed)
 void ServerTools::loaded(bool loaded)
 {
     m_loaded = loaded;
+    // Filling the form marks it changed on the way; what it shows now is the server's file.
+    if (loaded) {
+        m_changed = false;
+    }
     m_edit->setEnabled(loaded);
     m_logs->setEnabled(loaded);
 }

@@ -53,9 +53,9 @@ public:
     LogsWindow *logsWindow() const;
 
 public Q_SLOTS:
-    /** The page's changed state. */
+    /** The page's changed state; a store that went through sets it back. */
     void track(bool changed);
-    /** A load ended; `loaded` says whether a file came. */
+    /** A load ended; `loaded` says whether a file came (and then nothing is changed). */
     void loaded(bool loaded);
     /** Asks for a server and loads from it; false when the page stays with the current one. */
     bool chooseServer();

@@ -344,6 +344,10 @@ void ServerToolsTest::editorAsksBeforeClosing()
                           QTest::keyClick(find, Qt::Key_Return);
                           QVERIFY(editor->isVisible());
                           QCOMPARE(editor->editor()->textCursor().selectedText(), QStringLiteral("Listen"));
+                          // Ctrl+F from the text goes back to the find field.
+                          editor->editor()->setFocus();
+                          QTest::keySequence(editor->editor(), QKeySequence::Find);
+                          QCOMPARE(QApplication::focusWidget(), find);
                           QTest::keyClick(editor, Qt::Key_Escape);
                           stayedOpen = editor->isVisible();
                           editor->reject();

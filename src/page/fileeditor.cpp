@@ -26,6 +26,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -255,6 +256,17 @@ FileEditor::FileEditor(const QByteArray &text, const Hooks &hooks, QWidget *pare
     });
     connect(next, &QPushButton::clicked, this, [this] {
         find(false);
+    });
+    // The editors' keys: Ctrl+F goes to the find field, F3 and Shift+F3 find again.
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
+        m_find->setFocus();
+        m_find->selectAll();
+    });
+    connect(new QShortcut(QKeySequence::FindNext, this), &QShortcut::activated, this, [this] {
+        find(false);
+    });
+    connect(new QShortcut(QKeySequence::FindPrevious, this), &QShortcut::activated, this, [this] {
+        find(true);
     });
     // Enter in the find field finds the next place; it never stores or closes.
     connect(m_find, &QLineEdit::returnPressed, this, [this] {

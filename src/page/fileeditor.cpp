@@ -14,6 +14,7 @@
 #include <KMessageWidget>
 #include <KStandardGuiItem>
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFontDatabase>
@@ -33,6 +34,23 @@
 
 namespace
 {
+// The wait cursor while the editor waits for the scheduler or the server (a password prompt
+// shows the arrow over it).
+class BusyCursor
+{
+public:
+    BusyCursor()
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyCursor()
+    {
+        QApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
 // The default configuration of the scheduler installed here, and where it was read; empty
 // when there is none that can be read.
 QString localDefaultFile(QByteArray *text)
@@ -340,6 +358,7 @@ void FileEditor::showMessage(const QString &text, int type)
 
 bool FileEditor::check()
 {
+    const BusyCursor busy;
     const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(m_hooks.serverBytes(), bytes());
     QMap<int, QString> marks;
     m_complaints->clear();
@@ -410,7 +429,10 @@ bool FileEditor::store()
     if (!check()) {
         return false;
     }
-    const StoreSequence::Outcome outcome = m_hooks.store(text);
+    const StoreSequence::Outcome outcome = [this, &text] {
+        const BusyCursor busy;
+        return m_hooks.store(text);
+    }();
     if (!outcome.stored) {
         QStringList texts;
         for (const StoreSequence::Message &message : outcome.messages) {
@@ -426,6 +448,7 @@ bool FileEditor::store()
 
 bool FileEditor::startFromDefault()
 {
+    const BusyCursor busy;
     ServerTransfer transfer(m_hooks.target, ServerTransfer::Prompting::Ask);
     const ServerTransfer::Result fetched = transfer.fetchDefaultFile();
     QByteArray text = fetched.data;

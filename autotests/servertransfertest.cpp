@@ -71,6 +71,7 @@ private Q_SLOTS:
     void unreadableAnswers_data();
     void unreadableAnswers();
     void growingBody();
+    void largeLogKeepsItsEnd();
     void silentQueueQuery();
     void queueNames_data();
     void queueNames();
@@ -313,6 +314,33 @@ void ServerTransferTest::growingBody()
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(QStringLiteral("is too large")), qPrintable(result.error));
     QVERIFY(result.data.isEmpty());
+}
+
+void ServerTransferTest::largeLogKeepsItsEnd()
+{
+    // 20 MiB of numbered lines: more than a fetch takes.
+    QByteArray log;
+    for (int i = 0; log.size() < 20 * 1024 * 1024; ++i) {
+        log += "I [13/Dec/2026:05:10:11 +0000] line " + QByteArray::number(i) + " of a log that has grown past the limit\n";
+    }
+    Responder large([&log](QTcpSocket &socket, const QByteArray &, const std::function<bool()> &stopped) {
+        socket.write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(log.size()) + "\r\n\r\n");
+        for (int at = 0; at < log.size() && !stopped() && socket.state() == QAbstractSocket::ConnectedState; at += 1024 * 1024) {
+            socket.write(log.mid(at, 1024 * 1024));
+            while (socket.bytesToWrite() > 0 && !stopped() && socket.waitForBytesWritten(1000)) { }
+        }
+    });
+    cupsSetServer(large.address().constData());
+    ServerTransfer transfer;
+    // The file itself is refused whole; a log keeps its newest lines, each of them whole.
+    QVERIFY(!transfer.fetch().ok);
+    const ServerTransfer::Result result = transfer.fetchLog("error_log");
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY(result.data.size() <= ServerTransfer::s_sizeLimit);
+    QVERIFY(result.data.size() >= ServerTransfer::s_sizeLimit * 3 / 4 - 100);
+    QCOMPARE(result.skipped + result.data.size(), qint64(log.size()));
+    QVERIFY(log.endsWith(result.data));
+    QVERIFY(result.data.startsWith("I [13/Dec/2026"));
 }
 
 void ServerTransferTest::silentQueueQuery()

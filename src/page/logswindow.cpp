@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -142,13 +143,15 @@ void LogView::setLog(const QByteArray &text)
     showLines();
 }
 
-void LogView::setNote(const QString &note)
+void LogView::setNote(const QString &note, Lines lines)
 {
-    m_lines.clear();
-    m_levels.clear();
     m_note->setText(note);
     m_note->show();
-    showLines();
+    if (lines == DropLines) {
+        m_lines.clear();
+        m_levels.clear();
+        showLines();
+    }
 }
 
 void LogView::showLines()
@@ -220,6 +223,13 @@ void LogsWindow::refresh()
         const ServerTransfer::Result fetched = transfer.fetchLog(s_files[log]);
         if (fetched.ok) {
             m_views.at(log)->setLog(fetched.data);
+            if (fetched.skipped > 0) {
+                const QLocale locale;
+                m_views.at(log)->setNote(i18n("This log is larger than this window reads: it shows the newest %1; the %2 before them are left out.",
+                                              locale.formattedDataSize(fetched.data.size()),
+                                              locale.formattedDataSize(fetched.skipped)),
+                                         LogView::KeepLines);
+            }
         } else if (fetched.status == 404) {
             // The scheduler serves a log only when it writes it to a file.
             m_views.at(log)->setNote(

@@ -30,8 +30,12 @@ public:
 
     /** Shows the log's text, newest lines at the end and scrolled there. */
     void setLog(const QByteArray &text);
-    /** Says why there is no log to show. */
-    void setNote(const QString &note);
+    enum Lines {
+        DropLines,
+        KeepLines,
+    };
+    /** Says why there is no log to show (DropLines), or something about the one shown. */
+    void setNote(const QString &note, Lines lines = DropLines);
     QPlainTextEdit *textView() const;
     QLineEdit *filterField() const;
     /** The level box for one Level, or nullptr for a log without levels. */

@@ -448,7 +448,11 @@ ServerTransfer::Result ServerTransfer::fetchErrorLog()
 
 ServerTransfer::Result ServerTransfer::fetchLog(const QByteArray &name)
 {
-    return fetchResource("/admin/log/" + name);
+    // A log may outgrow the limit (MaxLogSize 0); its newest part is what is worth reading.
+    m_keepTail = true;
+    Result result = fetchResource("/admin/log/" + name);
+    m_keepTail = false;
+    return result;
 }
 
 ServerTransfer::Result ServerTransfer::fetchDefaultFile()
@@ -528,26 +532,34 @@ ServerTransfer::Result ServerTransfer::fetchResource(const QByteArray &resource)
         abandon();
         return result;
     };
-    if (expected > s_sizeLimit) {
+    if (expected > s_sizeLimit && !m_keepTail) {
         return tooLarge(expected);
     }
 
     QByteArray data;
     if (expected > 0) {
-        data.reserve(int(expected));
+        data.reserve(int(qMin(expected, s_sizeLimit)));
     }
+    // The bytes left out at the start when only the newest part is kept.
+    qint64 skipped = 0;
     char buffer[32768];
     ssize_t bytes;
     while ((bytes = httpRead2(m_http, buffer, sizeof buffer)) > 0) {
         if (data.size() + bytes > s_sizeLimit) {
-            return tooLarge(data.size() + bytes);
+            if (!m_keepTail) {
+                return tooLarge(data.size() + bytes);
+            }
+            // A quarter of the limit at a time, so that the bytes are moved seldom.
+            const int drop = int(qMax<qint64>(s_sizeLimit / 4, data.size() + bytes - s_sizeLimit));
+            data.remove(0, drop);
+            skipped += drop;
         }
         data.append(buffer, int(bytes));
         progress();
     }
     // httpRead2() gives 0 both at the end and when the connection closed or timed out: only
     // the count, or the chunked body's own end without an error, tells them apart.
-    const bool complete = bytes == 0 && !m_gaveUp && (chunked ? httpError(m_http) == 0 : data.size() == expected);
+    const bool complete = bytes == 0 && !m_gaveUp && (chunked ? httpError(m_http) == 0 : skipped + data.size() == expected);
     if (!complete) {
         if (m_gaveUp) {
             result.error = failure(i18n("The server %1 did not answer in time.", serverName()));
@@ -559,7 +571,14 @@ ServerTransfer::Result ServerTransfer::fetchResource(const QByteArray &resource)
         abandon();
         return result;
     }
-    qCDebug(KCM_CUPS) << "fetched" << data.size() << "bytes from" << serverName();
+    if (skipped > 0) {
+        // The first line kept starts whole.
+        const int lineEnd = data.indexOf('\n');
+        data.remove(0, lineEnd + 1);
+        skipped += lineEnd + 1;
+        result.skipped = skipped;
+    }
+    qCDebug(KCM_CUPS) << "fetched" << data.size() << "bytes from" << serverName() << "after" << skipped;
     m_readOk = true;
     result.ok = true;
     result.data = data;

@@ -42,6 +42,8 @@ public:
         QDateTime serverTime;
         /** The HTTP status of the answer, or 0 when none came. */
         int status = 0;
+        /** fetchLog(): the bytes of an older part of the log left out, to keep within s_sizeLimit. */
+        qint64 skipped = 0;
     };
 
     /**
@@ -112,7 +114,8 @@ public:
     Result fetchErrorLog();
     /**
      * GET /admin/log/NAME ("error_log", "access_log" or "page_log"), asking for a password
-     * when this transfer does.
+     * when this transfer does. Of a log larger than s_sizeLimit the newest lines are kept
+     * (at least three quarters of the limit) and Result::skipped counts the bytes left out.
      */
     Result fetchLog(const QByteArray &name);
     /**
@@ -209,6 +212,8 @@ private:
     int m_deadline = 30000;
     int m_connectTimeout = 3000;
     bool m_prompts = true;
+    // fetchLog(): keep the newest part of an answer over the size limit.
+    bool m_keepTail = false;
     // libcups' user before this transfer, given back when it ends.
     QByteArray m_userBefore;
     // A fetch succeeded: the server lets this user read, so a refused store is about storing.

@@ -320,8 +320,9 @@ void ServerTransferTest::largeLogKeepsItsEnd()
 {
     // 20 MiB of numbered lines: more than a fetch takes.
     QByteArray log;
+    log.reserve(21 * 1024 * 1024);
     for (int i = 0; log.size() < 20 * 1024 * 1024; ++i) {
-        log += "I [13/Dec/2026:05:10:11 +0000] line " + QByteArray::number(i) + " of a log that has grown past the limit\n";
+        log.append("I [13/Dec/2026:05:10:11 +0000] line ").append(QByteArray::number(i)).append(" of a log that has grown past the limit\n");
     }
     Responder large([&log](QTcpSocket &socket, const QByteArray &, const std::function<bool()> &stopped) {
         socket.write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(log.size()) + "\r\n\r\n");

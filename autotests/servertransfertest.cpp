@@ -7,6 +7,7 @@
 #include "servertransfer.h"
 #include "addeditdeltreewidget.h"
 #include "cups_configuration_module.h"
+#include "earlyfetch.h"
 #include "pagemessages.h"
 #include "queuequery.h"
 #include "responder.h"
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void growingBody();
     void largeLogKeepsItsEnd();
     void silentQueueQuery();
+    void earlyFetch();
     void queueNames_data();
     void queueNames();
     void serverNames_data();
@@ -363,6 +365,55 @@ void ServerTransferTest::silentQueueQuery()
     QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(query->printers().isEmpty());
     QVERIFY2(silent.request().contains("POST / "), silent.request().constData());
+}
+
+void ServerTransferTest::earlyFetch()
+{
+    // The page fetches while it builds its widgets; its first load takes that answer and
+    // asks the server once.
+    const QByteArray file = Responder::fileAnswer(serverText("MaxJobs 9\n"));
+    {
+        Responder server(Responder::replies(QByteArray(), file));
+        cupsSetServer(server.address().constData());
+        CupsConfigurationModule page;
+        page.show();
+        QTRY_VERIFY(page.isLoaded());
+        QCOMPARE(page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->value(), 9);
+        QCOMPARE(server.request().count("GET /admin/conf/cupsd.conf"), 1);
+    }
+
+    // The answer goes to a load of the same server only, and only once.
+    TestScheduler::use(QStringLiteral("open"));
+    const ServerTransfer::Target target = ServerTransfer::currentTarget();
+    ServerTransfer::Target other = target;
+    other.port += 1;
+    {
+        EarlyFetch early(target);
+        QVERIFY(!early.take(other));
+        const std::optional<ServerTransfer::Result> taken = early.take(target);
+        QVERIFY(taken);
+        QVERIFY2(taken->ok, qPrintable(taken->error));
+        QCOMPARE(taken->data, TestScheduler::serverFile(QStringLiteral("open")));
+        QVERIFY(!early.take(target));
+    }
+
+    // A server that wants a password leaves the fetch to the page, which can ask for it.
+    TestScheduler::use(QStringLiteral("auth"));
+    {
+        EarlyFetch early(ServerTransfer::currentTarget());
+        QVERIFY(!early.take(ServerTransfer::currentTarget()));
+    }
+
+    // A server that never answers holds up no page that goes away meanwhile.
+    Responder silent(Responder::replies(QByteArray()));
+    cupsSetServer(silent.address().constData());
+    QElapsedTimer timer;
+    timer.start();
+    {
+        EarlyFetch early(ServerTransfer::currentTarget());
+        QTRY_VERIFY(silent.request().contains("GET /admin/conf/cupsd.conf"));
+    }
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void ServerTransferTest::queueNames_data()

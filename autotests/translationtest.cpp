@@ -7,6 +7,7 @@
 #include "locationdialog.h"
 #include "screenfit.h"
 
+#include <KLocalizedString>
 #include <KMessageWidget>
 #include <KStandardGuiItem>
 
@@ -29,8 +30,9 @@ private Q_SLOTS:
 void TranslationTest::russian()
 {
     CupsConfigurationModule page;
-    QCOMPARE(page.findChild<QLabel *>(QStringLiteral("label_71"))->text(), QStringLiteral("Имя сервера:"));
-    QCOMPARE(page.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->tabText(1), QStringLiteral("Сеть"));
+    // The page gives its labels and tabs mnemonics of their own as it builds them.
+    QCOMPARE(KLocalizedString::removeAcceleratorMarker(page.findChild<QLabel *>(QStringLiteral("label_71"))->text()), QStringLiteral("Имя сервера:"));
+    QCOMPARE(KLocalizedString::removeAcceleratorMarker(page.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->tabText(1)), QStringLiteral("Сеть"));
     auto logLevel = page.findChild<QComboBox *>(QStringLiteral("cbLogLevel"));
     QCOMPARE(logLevel->itemText(1), QStringLiteral("Ничего не записывать"));
     QCOMPARE(logLevel->itemData(1).toString(), QStringLiteral("none"));

@@ -86,6 +86,9 @@ int runOne(bool page)
         }
         const double ms = timer.nsecsElapsed() / 1e6;
         const long kb = peakKb();
+        if (qEnvironmentVariableIsSet("STARTUP_BENCH_PHASES")) {
+            std::fprintf(stderr, "page: created %.1f shown %.1f ready %.1f ms\n", phases.value(0), phases.value(1), ms);
+        }
         // The editor's cost, kept off the start-up above.
         QElapsedTimer editorTimer;
         editorTimer.start();
@@ -100,9 +103,6 @@ int runOne(bool page)
         QCoreApplication::processEvents();
         std::printf("%.2f %ld %.2f\n", ms, kb, editorTimer.nsecsElapsed() / 1e6);
         std::fflush(stdout);
-        if (qEnvironmentVariableIsSet("STARTUP_BENCH_PHASES")) {
-            std::fprintf(stderr, "page: created %.1f shown %.1f ready %.1f ms\n", phases.value(0), phases.value(1), ms);
-        }
         // Deleted after the figures are taken (it waits for the queue query).
         module->deleteLater();
         return 0;

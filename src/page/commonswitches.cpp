@@ -30,9 +30,22 @@ CommonSwitches::CommonSwitches(QFormLayout *form, QWidget *previous, QCheckBox *
     : QObject(parent)
     , m_hooks(hooks)
 {
-    auto group = new QGroupBox(i18n("Common settings"), form->parentWidget());
+    // A titled section rather than a framed box: it reads as part of the form, as KDE's own
+    // pages group their settings.
+    auto group = new QWidget(form->parentWidget());
     group->setObjectName(QStringLiteral("gbCommonSettings"));
     auto column = new QVBoxLayout(group);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto title = new QLabel(i18n("Common settings"), group);
+    title->setObjectName(QStringLiteral("lCommonSettings"));
+    QFont heading = title->font();
+    heading.setBold(true);
+    title->setFont(heading);
+    column->addWidget(title);
+    // The switches stand indented below their title.
+    auto switches = new QVBoxLayout;
+    switches->setContentsMargins(title->fontMetrics().averageCharWidth() * 2, 0, 0, 0);
+    column->addLayout(switches);
     const QList<QPair<QString, QString>> boxes{
         {QStringLiteral("chbSharePrinters"), i18n("Share printers connected to this system")},
         {QStringLiteral("chbRemoteAdmin"), i18n("Allow remote administration")},
@@ -42,7 +55,7 @@ CommonSwitches::CommonSwitches(QFormLayout *form, QWidget *previous, QCheckBox *
     for (int i = 0; i < boxes.size(); ++i) {
         auto check = new QCheckBox(boxes.at(i).second, group);
         check->setObjectName(boxes.at(i).first);
-        column->addWidget(check);
+        switches->addWidget(check);
         // In the tab order right after the tab's last field, as on screen.
         QWidget::setTabOrder(previous, check);
         previous = check;
@@ -53,7 +66,7 @@ CommonSwitches::CommonSwitches(QFormLayout *form, QWidget *previous, QCheckBox *
     m_summary = new QLabel(group);
     m_summary->setObjectName(QStringLiteral("lAccessSummary"));
     m_summary->setWordWrap(true);
-    column->addWidget(m_summary);
+    switches->addWidget(m_summary);
     form->addRow(group);
 
     for (const CommonSettings::Switch which : s_groupSwitches) {

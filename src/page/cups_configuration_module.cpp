@@ -3,11 +3,13 @@
 
 #include "cups_configuration_module.h"
 
+#include "accelerators.h"
 #include "addeditdeltreewidget.h"
 #include "changeswindow.h"
 #include "common.h"
 #include "commonswitches.h"
 #include "demonotice.h"
+#include "earlyfetch.h"
 #include "filetext.h"
 #include "kcm_cups_debug.h"
 #include "listendialog.h"
@@ -106,6 +108,8 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     : KCMZS::ZarvoKCModule(QStringLiteral("zarvo_kcm_cups_manager"), parent, QString(), args)
     , ui(new Ui::CupsConfigurationModule)
 {
+    // The server answers while the widgets are made; the first load takes its answer.
+    m_earlyFetch = std::make_unique<EarlyFetch>(ServerTransfer::currentTarget());
     ui->setupUi(this);
     ServerTransfer::setPasswordPrompt(askPassword);
     m_queueQuery = new QueueQuery(this);
@@ -306,8 +310,6 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     registerOption(QStringLiteral("MacEnableDizerav"), ui->enableDizeravCheckBox, QStringLiteral("Yes"));
     registerOption(QStringLiteral("MacAudit"), ui->auditCheckBox, QStringLiteral("Yes"));
     registerOption(QStringLiteral("MacMarkZeroLabel"), ui->markZeroLabelCheckBox, QStringLiteral("No"));
-
-    makeAccessible(this);
 }
 
 CupsConfigurationModule::~CupsConfigurationModule() = default;
@@ -918,8 +920,12 @@ void CupsConfigurationModule::access()
         showState();
     };
 
-    ServerTransfer transfer(m_tools->target(), ServerTransfer::Prompting::Ask);
-    const ServerTransfer::Result fetched = transfer.fetch();
+    std::optional<ServerTransfer::Result> early;
+    if (m_earlyFetch) {
+        early = m_earlyFetch->take(m_tools->target());
+        m_earlyFetch.reset();
+    }
+    const ServerTransfer::Result fetched = early ? *early : ServerTransfer(m_tools->target(), ServerTransfer::Prompting::Ask).fetch();
     if (!fetched.ok) {
         fail(fetched.error);
         return;
@@ -944,6 +950,9 @@ void CupsConfigurationModule::access()
     // The location dialog offers the server's queues as paths once they have come.
     m_queueQuery->start(m_tools->target());
     showState();
+    // The new texts and rows are laid out before the page is painted, rather than moving it
+    // by a pixel once it has been.
+    settleLayouts();
 }
 
 void CupsConfigurationModule::change()
@@ -1168,16 +1177,6 @@ void CupsConfigurationModule::editPolicyItem(QTreeWidgetItem *item)
 
 void CupsConfigurationModule::arrangeForSmallScreens()
 {
-    fitNarrowScreens(ui->tabWidget, {ui->cbLogLevel});
-    scrollEachTab(ui->tabWidget);
-    // The network settings and the listen list stand side by side where there is room.
-    auto networkRow = qobject_cast<QBoxLayout *>(ui->groupBox_39->parentWidget()->layout());
-    for (QWidget *scrolled = ui->groupBox_39; scrolled && networkRow; scrolled = scrolled->parentWidget()) {
-        if (auto area = qobject_cast<QScrollArea *>(scrolled)) {
-            stackWhenNarrow(area, networkRow);
-            break;
-        }
-    }
     for (AddEditDelTreeWidget *list : {ui->twListen, ui->twLocation, ui->twPolicy}) {
         addButtonColumn(list);
     }
@@ -1211,6 +1210,20 @@ void CupsConfigurationModule::arrangeForSmallScreens()
     const int below = ui->verticalLayout_10->indexOf(ui->tabWidget) + 1;
     ui->verticalLayout_10->insertLayout(below, tools);
     ui->verticalLayout_10->insertLayout(below + 1, serverRow);
+
+    // Every text takes its final form (mnemonics included) before any size is measured, so
+    // that no widget is measured twice on the way to the first paint.
+    makeAccessible(this);
+    assignAccelerators(this, hostButtonLetters());
+    fitNarrowScreens(ui->tabWidget, {ui->cbLogLevel});
+    scrollEachTab(ui->tabWidget);
+    // The network settings and the listen list stand side by side where there is room.
+    auto networkRow = qobject_cast<QBoxLayout *>(ui->groupBox_39->parentWidget()->layout());
+    for (int i = 0; i < ui->tabWidget->count() && networkRow; ++i) {
+        if (ui->tabWidget->widget(i)->isAncestorOf(ui->groupBox_39)) {
+            stackWhenNarrow(ui->tabWidget->widget(i), networkRow);
+        }
+    }
 }
 
 CommonSettings::Parts CupsConfigurationModule::currentParts() const

@@ -17,6 +17,7 @@
 #include <memory>
 
 class CommonSwitches;
+class EarlyFetch;
 class LocationDialog;
 class PendingChanges;
 class QueueQuery;
@@ -130,7 +131,6 @@ private:
     QHash<QSpinBox *, LoadedSize> m_loadedSizes;
     // SSLOptions words that no item of the list carries; the scheduler knows more than the list.
     QStringList m_otherSslWords;
-    // The server's printers and classes as of the last load.
     // The server's printers and classes, asked for after each load.
     QueueQuery *m_queueQuery = nullptr;
     bool m_demoExplained = false;
@@ -138,4 +138,6 @@ private:
     QLabel *m_stateLabel = nullptr;
     PendingChanges *m_pending = nullptr;
     ServerTools *m_tools = nullptr;
+    // The first load's fetch, on its way while the page is built.
+    std::unique_ptr<EarlyFetch> m_earlyFetch;
 };

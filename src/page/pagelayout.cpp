@@ -6,18 +6,57 @@
 #include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFormLayout>
 #include <QLayout>
+#include <QPointer>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+namespace
+{
+// Puts a tab's page into its scroll area when the tab first shows: a tab nobody opened is
+// never measured, and the one shown first is measured once, with the page shown.
+class PageOnFirstShow : public QObject
+{
+public:
+    PageOnFirstShow(QScrollArea *area, QWidget *page)
+        : QObject(area)
+        , m_page(page)
+    {
+        area->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && m_page) {
+            watched->removeEventFilter(this);
+            auto area = static_cast<QScrollArea *>(watched);
+            area->setWidget(m_page);
+            // The tab's own background shows through, as it does without a scroll area.
+            m_page->setAutoFillBackground(false);
+            area->viewport()->setAutoFillBackground(false);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_page;
+};
+}
+
 void scrollEachTab(QTabWidget *tabs)
 {
+    // Swapping the pages is no change of tab for those who listen.
+    const QSignalBlocker blocker(tabs);
+    const int current = tabs->currentIndex();
     for (int i = 0; i < tabs->count(); ++i) {
-        QWidget *tab = tabs->widget(i);
-        QLayout *layout = tab->layout();
+        QWidget *page = tabs->widget(i);
+        QLayout *layout = page->layout();
         if (!layout) {
             continue;
         }
@@ -27,19 +66,31 @@ void scrollEachTab(QTabWidget *tabs)
             scrollEachTab(static_cast<QTabWidget *>(layout->itemAt(0)->widget()));
             continue;
         }
-        auto content = new QWidget;
-        content->setObjectName(tab->objectName() + QLatin1String("Content"));
-        // Takes the layout and the widgets in it over from the tab.
-        content->setLayout(layout);
-        auto scrollArea = new QScrollArea(tab);
-        scrollArea->setObjectName(tab->objectName() + QLatin1String("ScrollArea"));
+        auto scrollArea = new QScrollArea;
+        scrollArea->setObjectName(page->objectName() + QLatin1String("ScrollArea"));
         scrollArea->setWidgetResizable(true);
         scrollArea->setFrameShape(QFrame::NoFrame);
-        scrollArea->setWidget(content);
-        auto tabLayout = new QVBoxLayout(tab);
-        tabLayout->setContentsMargins(0, 0, 0, 0);
-        tabLayout->addWidget(scrollArea);
+        // The scroll area takes the page's place in the tabs; the page itself moves as a
+        // whole, its widgets stay where they are.
+        const QString text = tabs->tabText(i);
+        const QIcon icon = tabs->tabIcon(i);
+        const QString toolTip = tabs->tabToolTip(i);
+        const QString whatsThis = tabs->tabWhatsThis(i);
+        const bool enabled = tabs->isTabEnabled(i);
+        const bool visible = tabs->isTabVisible(i);
+        // Inserted before the page goes, so that the shown tab changes once at most.
+        tabs->insertTab(i + 1, scrollArea, icon, text);
+        tabs->removeTab(i);
+        tabs->setTabToolTip(i, toolTip);
+        tabs->setTabWhatsThis(i, whatsThis);
+        tabs->setTabEnabled(i, enabled);
+        tabs->setTabVisible(i, visible);
+        // Only once out of the tabs: taking it from them any earlier would close its tab.
+        page->hide();
+        page->setParent(scrollArea);
+        new PageOnFirstShow(scrollArea, page);
     }
+    tabs->setCurrentIndex(current);
 }
 
 void fitNarrowScreens(QTabWidget *tabs, const QList<QComboBox *> &keepWidth)
@@ -60,6 +111,8 @@ void fitNarrowScreens(QTabWidget *tabs, const QList<QComboBox *> &keepWidth)
         if (!keepWidth.contains(combo)) {
             combo->setSizePolicy(QSizePolicy::Ignored, combo->sizePolicy().verticalPolicy());
             combo->setMinimumWidth(combo->fontMetrics().averageCharWidth() * 12 + combo->iconSize().width() + 32);
+            // Its smallest size is then that width too, without measuring every item for it.
+            combo->setMinimumContentsLength(1);
         }
     }
 }
@@ -98,6 +151,15 @@ public:
 private:
     QBoxLayout *m_layout;
 };
+}
+
+void settleLayouts()
+{
+    // A layout that changes size asks its parent's layout in a new event; a page is a few
+    // layouts deep.
+    for (int depth = 0; depth < 8; ++depth) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
 }
 
 void stackWhenNarrow(QWidget *owner, QBoxLayout *layout)

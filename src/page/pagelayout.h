@@ -12,7 +12,9 @@ class QWidget;
 
 /**
  * Puts the content of every tab into a frameless scroll area, so that a window smaller
- * than a tab scrolls that tab instead of squeezing its widgets.
+ * than a tab scrolls that tab instead of squeezing its widgets. A tab's page moves into
+ * its scroll area when the tab first shows, so that tabs nobody opens cost nothing to
+ * measure.
  */
 void scrollEachTab(QTabWidget *tabs);
 
@@ -24,8 +26,15 @@ void scrollEachTab(QTabWidget *tabs);
 void fitNarrowScreens(QTabWidget *tabs, const QList<QComboBox *> &keepWidth);
 
 /**
- * Puts the items of a side-by-side `layout` one under the other while `owner` (the scroll
- * area it is shown in) is narrower than they need side by side, and side by side again
+ * Lays out now what changed texts and sizes have asked for, nested layouts too (each of
+ * which would otherwise take a turn of the event loop), so that the next paint shows the
+ * final geometry.
+ */
+void settleLayouts();
+
+/**
+ * Puts the items of a side-by-side `layout` one under the other while `owner` (the tab
+ * page it is shown in) is narrower than they need side by side, and side by side again
  * once it is wide enough.
  */
 void stackWhenNarrow(QWidget *owner, QBoxLayout *layout);

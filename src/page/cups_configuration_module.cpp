@@ -1195,8 +1195,10 @@ void CupsConfigurationModule::arrangeForSmallScreens()
     // Which server the page edits and what it is doing, in every host.
     m_stateLabel = new QLabel(this);
     m_stateLabel->setObjectName(QStringLiteral("lbState"));
+    // Plain text: a selectable label lays its one line out as a whole text document, which
+    // cost the page's first paint more than the rest of the line. The server's name can be
+    // copied from Connect....
     m_stateLabel->setWordWrap(true);
-    m_stateLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto tools = new QHBoxLayout;
     tools->addWidget(showChanges);
     tools->addWidget(m_tools->editButton());

@@ -9,8 +9,8 @@
 #include <KStandardGuiItem>
 
 #include <QCheckBox>
+#include <QFont>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>

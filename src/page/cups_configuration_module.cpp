@@ -32,13 +32,11 @@
 #include <KStandardGuiItem>
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>

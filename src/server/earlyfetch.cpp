@@ -3,13 +3,12 @@
 
 #include "earlyfetch.h"
 
-#include <mutex>
+#include "runningtransfer.h"
 
-// What the worker and the object share: the transfer to cancel while it runs, and its answer.
+// What the worker and the object share: the transfer to cancel while it runs, and its answer,
+// which the object reads only once the worker has ended.
 struct EarlyFetch::Shared {
-    std::mutex mutex;
-    ServerTransfer *transfer = nullptr;
-    bool cancelled = false;
+    RunningTransfer running;
     ServerTransfer::Result result;
 };
 
@@ -21,29 +20,17 @@ EarlyFetch::EarlyFetch(const ServerTransfer::Target &target)
     m_thread = std::thread([shared, target]() {
         // The same bounds as the page's own fetch: a transfer's defaults.
         ServerTransfer transfer(target);
-        {
-            std::lock_guard<std::mutex> lock(shared->mutex);
-            if (shared->cancelled) {
-                return;
-            }
-            shared->transfer = &transfer;
+        if (!shared->running.begin(&transfer)) {
+            return;
         }
-        ServerTransfer::Result result = transfer.fetch();
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->transfer = nullptr;
-        shared->result = std::move(result);
+        shared->result = transfer.fetch();
+        shared->running.end();
     });
 }
 
 EarlyFetch::~EarlyFetch()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_shared->mutex);
-        m_shared->cancelled = true;
-        if (m_shared->transfer) {
-            m_shared->transfer->cancel();
-        }
-    }
+    m_shared->running.cancel();
     if (m_thread.joinable()) {
         m_thread.join();
     }
@@ -57,7 +44,6 @@ std::optional<ServerTransfer::Result> EarlyFetch::take(const ServerTransfer::Tar
     m_taken = true;
     // The page waits for the answer as it would for its own fetch, within the same bounds.
     m_thread.join();
-    std::lock_guard<std::mutex> lock(m_shared->mutex);
     if (m_shared->result.refused) {
         return std::nullopt;
     }

@@ -3,16 +3,9 @@
 
 #include "queuequery.h"
 
+#include "runningtransfer.h"
+
 #include <QTimer>
-
-#include <mutex>
-
-// What the worker and the object share: the transfer to cancel while it runs.
-struct QueueQuery::Shared {
-    std::mutex mutex;
-    ServerTransfer *transfer = nullptr;
-    bool cancelled = false;
-};
 
 QueueQuery::QueueQuery(QObject *parent)
     : QObject(parent)
@@ -57,11 +50,7 @@ QStringList QueueQuery::queuesUsing(const QString &name) const
 void QueueQuery::stop()
 {
     if (m_shared) {
-        std::lock_guard<std::mutex> lock(m_shared->mutex);
-        m_shared->cancelled = true;
-        if (m_shared->transfer) {
-            m_shared->transfer->cancel();
-        }
+        m_shared->cancel();
     }
     if (m_thread.joinable()) {
         m_thread.join();
@@ -75,28 +64,20 @@ void QueueQuery::start(const ServerTransfer::Target &target)
     stop();
     m_queues = ServerTransfer::Queues();
     m_running = true;
-    m_shared = std::make_shared<Shared>();
-    const std::shared_ptr<Shared> shared = m_shared;
+    m_shared = std::make_shared<RunningTransfer>();
+    const std::shared_ptr<RunningTransfer> shared = m_shared;
     const int deadline = m_deadline;
     m_thread = std::thread([this, shared, target, deadline]() {
         ServerTransfer transfer(target);
         transfer.setConnectTimeout(deadline);
         transfer.setDeadline(deadline);
         transfer.setSilenceLimit(deadline);
-        {
-            std::lock_guard<std::mutex> lock(shared->mutex);
-            if (shared->cancelled) {
-                return;
-            }
-            shared->transfer = &transfer;
+        if (!shared->begin(&transfer)) {
+            return;
         }
         const ServerTransfer::Queues queues = transfer.queues();
-        {
-            std::lock_guard<std::mutex> lock(shared->mutex);
-            shared->transfer = nullptr;
-            if (shared->cancelled) {
-                return;
-            }
+        if (!shared->end()) {
+            return;
         }
         // Delivered on the object's thread; a query ended meanwhile drops it.
         QMetaObject::invokeMethod(
@@ -113,9 +94,6 @@ void QueueQuery::start(const ServerTransfer::Target &target)
     });
     // Connecting and asking share one deadline.
     QTimer::singleShot(deadline, this, [shared]() {
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        if (shared->transfer) {
-            shared->transfer->cancel();
-        }
+        shared->interrupt();
     });
 }

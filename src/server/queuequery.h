@@ -11,6 +11,8 @@
 #include <memory>
 #include <thread>
 
+class RunningTransfer;
+
 /**
  * Asks a server for its printers and classes on a thread of its own, so that a server that
  * is slow to answer never holds the window. finished() comes on the object's thread; until
@@ -43,10 +45,9 @@ Q_SIGNALS:
     void finished();
 
 private:
-    struct Shared;
     void stop();
 
-    std::shared_ptr<Shared> m_shared;
+    std::shared_ptr<RunningTransfer> m_shared;
     std::thread m_thread;
     bool m_running = false;
     int m_deadline = 2000;

@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -113,12 +114,17 @@ void SmallScreenTest::noSidewaysScrolling()
     QFETCH(QSize, size);
     QFile stock(QStringLiteral(CORPUS_DIR "/001-openprinting-stock-sample.conf"));
     QVERIFY(stock.open(QIODevice::ReadOnly));
-    CupsConfigurationModule page;
+    // In a window with a frame around the page, as a settings center shows it: the window,
+    // not only the page, has to fit.
+    QWidget window;
+    auto frame = new QVBoxLayout(&window);
+    auto &page = *new CupsConfigurationModule(&window, {});
+    frame->addWidget(&page);
     page.setOptions(ConfigNode::fromFileData(stock.readAll()));
-    page.resize(size);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QCOMPARE(page.width(), size.width());
+    window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.width(), size.width());
 
     QStringList faults;
     const auto check = [&faults, &page](const QString &where) {

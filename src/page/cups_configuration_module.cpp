@@ -1197,18 +1197,14 @@ void CupsConfigurationModule::arrangeForSmallScreens()
     // cost the page's first paint more than the rest of the line. The server's name can be
     // copied from Connect....
     m_stateLabel->setWordWrap(true);
-    auto tools = new QHBoxLayout;
-    tools->addWidget(showChanges);
-    tools->addWidget(m_tools->editButton());
-    tools->addWidget(restore);
-    tools->addWidget(m_tools->logsButton());
-    tools->addStretch(1);
+    // Two pairs, one under the other where the four do not fit side by side.
+    QWidget *tools = buttonRow({{showChanges, m_tools->editButton()}, {restore, m_tools->logsButton()}}, this);
     // The server's name, with the way to another server beside it.
     auto serverRow = new QHBoxLayout;
     serverRow->addWidget(m_stateLabel, 1);
     serverRow->addWidget(m_tools->connectButton());
     const int below = ui->verticalLayout_10->indexOf(ui->tabWidget) + 1;
-    ui->verticalLayout_10->insertLayout(below, tools);
+    ui->verticalLayout_10->insertWidget(below, tools);
     ui->verticalLayout_10->insertLayout(below + 1, serverRow);
 
     // Every text takes its final form (mnemonics included) before any size is measured, so

@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
 // Puts a tab's page into its scroll area when the tab first shows: a tab nobody opened is
@@ -165,4 +167,46 @@ void settleLayouts()
 void stackWhenNarrow(QWidget *owner, QBoxLayout *layout)
 {
     new NarrowStacker(owner, layout);
+}
+
+namespace
+{
+// Asks its window for the width of its widest group only; its stacker does the rest.
+class ButtonRow : public QWidget
+{
+public:
+    explicit ButtonRow(QWidget *parent)
+        : QWidget(parent)
+    {
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize whole = QWidget::minimumSizeHint();
+        int widest = 0;
+        for (int i = 0; i < layout()->count(); ++i) {
+            widest = std::max(widest, layout()->itemAt(i)->minimumSize().width());
+        }
+        return QSize(widest, whole.height());
+    }
+};
+}
+
+QWidget *buttonRow(const QList<QList<QWidget *>> &groups, QWidget *parent)
+{
+    auto row = new ButtonRow(parent);
+    auto layout = new QHBoxLayout(row);
+    layout->setContentsMargins(QMargins());
+    for (const QList<QWidget *> &group : groups) {
+        auto side = new QHBoxLayout;
+        for (QWidget *button : group) {
+            side->addWidget(button);
+        }
+        layout->addLayout(side);
+        // At the group's own width, also when it is on a line of its own.
+        layout->setAlignment(side, Qt::AlignLeft);
+    }
+    layout->addStretch(1);
+    stackWhenNarrow(row, layout);
+    return row;
 }

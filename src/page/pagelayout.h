@@ -34,7 +34,14 @@ void settleLayouts();
 
 /**
  * Puts the items of a side-by-side `layout` one under the other while `owner` (the tab
- * page it is shown in) is narrower than they need side by side, and side by side again
- * once it is wide enough.
+ * page it is shown in, or the widget it lays out) is narrower than they need side by side,
+ * and side by side again once it is wide enough.
  */
 void stackWhenNarrow(QWidget *owner, QBoxLayout *layout);
+
+/**
+ * A row of button groups, each group's buttons side by side at the left, that puts its groups
+ * one under the other while the row does not fit: the row never makes its window wider than
+ * its widest group.
+ */
+QWidget *buttonRow(const QList<QList<QWidget *>> &groups, QWidget *parent);

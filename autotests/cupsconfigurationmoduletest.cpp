@@ -21,6 +21,7 @@
 #include <QPluginLoader>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void changeTracking();
     void settingsCenterApply();
     void keysKeepWork();
+    void tabOrderFollowsTheScreen();
     void fitsSmallScreens();
     void screenshots();
 };
@@ -276,6 +278,34 @@ void CupsConfigurationModuleTest::keysKeepWork()
     QVERIFY(asked);
     QVERIFY(window.isVisible());
     QVERIFY(window.hasChanges());
+}
+
+void CupsConfigurationModuleTest::tabOrderFollowsTheScreen()
+{
+    SettingsWindow window(QStringLiteral(PLUGIN_PATH));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    KCModule *page = window.page();
+    // Once round the window's focus chain: the buttons below the tabs come as they stand on
+    // screen, and no scroll area is a stop of its own.
+    const QStringList buttons{QStringLiteral("pbShowChanges"),
+                              QStringLiteral("pbEditFile"),
+                              QStringLiteral("pbRestore"),
+                              QStringLiteral("pbLogs"),
+                              QStringLiteral("pbConnect")};
+    QStringList seen;
+    QWidget *start = page->findChild<QPushButton *>(buttons.first());
+    QWidget *widget = start;
+    do {
+        if (buttons.contains(widget->objectName())) {
+            seen << widget->objectName();
+        }
+        if (auto area = qobject_cast<QScrollArea *>(widget)) {
+            QVERIFY2(!(area->focusPolicy() & Qt::TabFocus), qPrintable(area->objectName()));
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != start);
+    QCOMPARE(seen, buttons);
 }
 
 void CupsConfigurationModuleTest::screenshots()

@@ -14,8 +14,13 @@
 #include "logswindow.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -52,6 +57,17 @@ void forEachShownTab(CupsConfigurationModule &page, const std::function<void(con
             check(tabs->tabText(i) + (sub ? QLatin1Char('/') + sub->tabText(j) : QString()));
         }
     }
+}
+
+// What of `widget` its parents leave to be seen (a scroll area shows part of its page), in
+// the coordinates of `top`.
+QRect shownPart(QWidget *widget, QWidget *top)
+{
+    QRect shown(widget->mapTo(top, QPoint(0, 0)), widget->size());
+    for (QWidget *parent = widget->parentWidget(); parent && parent != top; parent = parent->parentWidget()) {
+        shown &= QRect(parent->mapTo(top, QPoint(0, 0)), parent->size());
+    }
+    return shown;
 }
 
 // Notes in `faults` where two things shown at once in `top` share a mnemonic, or one takes
@@ -105,6 +121,7 @@ private Q_SLOTS:
 void SmallScreenTest::noSidewaysScrolling_data()
 {
     QTest::addColumn<QSize>("size");
+    QTest::newRow("1024x768") << QSize(1024, 768);
     QTest::newRow("800x600") << QSize(800, 600);
     QTest::newRow("1024x768 at scale 1.5") << QSize(683, 512);
 }
@@ -140,6 +157,28 @@ void SmallScreenTest::noSidewaysScrolling()
         for (QTreeWidget *list : lists) {
             if (list->isVisible() && list->width() < 200) {
                 faults << QStringLiteral("%1: the list %2 is only %3 px wide").arg(where, list->objectName()).arg(list->width());
+            }
+        }
+        // No field is drawn over another, nor over a group beside it.
+        QList<QWidget *> fields;
+        const auto widgets = page.findChildren<QWidget *>();
+        for (QWidget *widget : widgets) {
+            if (widget->isVisible()
+                && (qobject_cast<QComboBox *>(widget) || qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QLineEdit *>(widget)
+                    || qobject_cast<QAbstractButton *>(widget) || qobject_cast<QAbstractItemView *>(widget) || qobject_cast<QGroupBox *>(widget))) {
+                fields << widget;
+            }
+        }
+        for (int a = 0; a < fields.size(); ++a) {
+            for (int b = a + 1; b < fields.size(); ++b) {
+                QWidget *one = fields.at(a);
+                QWidget *other = fields.at(b);
+                if (one->isAncestorOf(other) || other->isAncestorOf(one)) {
+                    continue;
+                }
+                if (shownPart(one, &page).intersects(shownPart(other, &page))) {
+                    faults << QStringLiteral("%1: %2 overlaps %3").arg(where, one->objectName(), other->objectName());
+                }
             }
         }
         const auto buttons = page.findChildren<QPushButton *>();

@@ -1206,12 +1206,20 @@ void CupsConfigurationModule::arrangeForSmallScreens()
     const int below = ui->verticalLayout_10->indexOf(ui->tabWidget) + 1;
     ui->verticalLayout_10->insertWidget(below, tools);
     ui->verticalLayout_10->insertLayout(below + 1, serverRow);
+    // Tab goes through them as they stand on screen, after the tabs' content.
+    QWidget *previous = showChanges;
+    for (QWidget *next : std::initializer_list<QWidget *>{m_tools->editButton(), restore, m_tools->logsButton(), m_tools->connectButton()}) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
 
     // Every text takes its final form (mnemonics included) before any size is measured, so
     // that no widget is measured twice on the way to the first paint.
     makeAccessible(this);
     assignAccelerators(this, hostButtonLetters());
-    fitNarrowScreens(ui->tabWidget, {ui->cbLogLevel});
+    // The log levels are told apart by their ends; the units are short and stand beside a
+    // spin box that keeps its width.
+    fitNarrowScreens(ui->tabWidget, {ui->cbLogLevel, ui->cbMaxLogSize, ui->cbLimitRequestBody});
     scrollEachTab(ui->tabWidget);
     // The network settings and the listen list stand side by side where there is room.
     auto networkRow = qobject_cast<QBoxLayout *>(ui->groupBox_39->parentWidget()->layout());

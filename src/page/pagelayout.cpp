@@ -72,6 +72,9 @@ void scrollEachTab(QTabWidget *tabs)
         scrollArea->setObjectName(page->objectName() + QLatin1String("ScrollArea"));
         scrollArea->setWidgetResizable(true);
         scrollArea->setFrameShape(QFrame::NoFrame);
+        // No stop of its own for Tab: it shows no focus, and it scrolls to each field that
+        // takes the focus.
+        scrollArea->setFocusPolicy(Qt::NoFocus);
         // The scroll area takes the page's place in the tabs; the page itself moves as a
         // whole, its widgets stay where they are.
         const QString text = tabs->tabText(i);
@@ -135,10 +138,13 @@ public:
     {
         if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
             const auto owner = static_cast<QWidget *>(watched);
-            // What the items need side by side: their minimum widths and the spacing.
+            // What the items need side by side: the widths they ask for and the spacing. Their
+            // minimum widths would not do: a form that may wrap its rows has a small one, and
+            // squeezed to it beside its neighbour, it draws its fields over that neighbour.
             int needed = 0;
             for (int i = 0; i < m_layout->count(); ++i) {
-                needed += m_layout->itemAt(i)->minimumSize().width() + (i > 0 ? m_layout->spacing() : 0);
+                const QLayoutItem *item = m_layout->itemAt(i);
+                needed += item->sizeHint().expandedTo(item->minimumSize()).width() + (i > 0 ? m_layout->spacing() : 0);
             }
             const QMargins margins = m_layout->contentsMargins();
             const bool narrow = owner->width() < needed + margins.left() + margins.right();

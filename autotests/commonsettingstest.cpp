@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QTreeWidget>
@@ -201,6 +202,10 @@ private Q_SLOTS:
     void widgetsAndSwitchesAgree();
     void noDefaultPolicyAsksFirst();
     void partlyCheckedSwitchAnswersEveryClick();
+    void summaryReadsEveryRule_data();
+    void summaryReadsEveryRule();
+    void internetBoxFollowsTheRootLocation_data();
+    void internetBoxFollowsTheRootLocation();
 };
 
 void CommonSettingsTest::likeLibcups_data()
@@ -359,10 +364,13 @@ void CommonSettingsTest::partialStateIsLeftAlone()
     auto share = page.findChild<QCheckBox *>(QStringLiteral("chbSharePrinters"));
     auto any = page.findChild<QCheckBox *>(QStringLiteral("chbRemoteAnyCheckBox"));
     auto admin = page.findChild<QCheckBox *>(QStringLiteral("chbRemoteAdmin"));
-    for (QCheckBox *box : {share, any, admin}) {
-        QCOMPARE(box->checkState(), Qt::PartiallyChecked);
-        QVERIFY2(box->toolTip().contains(QStringLiteral("particular networks")), qPrintable(box->toolTip()));
-    }
+    QCOMPARE(share->checkState(), Qt::PartiallyChecked);
+    QVERIFY2(share->toolTip().startsWith(QStringLiteral("The rules for printing also name 192.168.1.0/24;")), qPrintable(share->toolTip()));
+    QCOMPARE(admin->checkState(), Qt::PartiallyChecked);
+    QVERIFY2(admin->toolTip().startsWith(QStringLiteral("The rules for administration name particular networks or hosts (192.168.1.7);")),
+             qPrintable(admin->toolTip()));
+    // The Internet box reads "Allow all" in "/" and nothing else: none there.
+    QCOMPARE(any->checkState(), Qt::Unchecked);
     const QByteArray untouched = page.getOptions(true).toData();
     QVERIFY(untouched.contains("  Allow 192.168.1.0/24\n"));
 
@@ -457,9 +465,10 @@ void CommonSettingsTest::partlyCheckedSwitchAnswersEveryClick()
     auto summary = page.findChild<QLabel *>(QStringLiteral("lAccessSummary"));
     QCOMPARE(share->checkState(), Qt::PartiallyChecked);
     // The line under the switches says why, without a tooltip.
+    // 127.0.0.2 is this computer's loopback too: nobody else can connect yet.
     QCOMPARE(summary->text(),
-             QStringLiteral("Printing allowed from: %1. Administration: %1.")
-                 .arg(QLocale().createSeparatedList({QStringLiteral("this computer"), QStringLiteral("the local network"), QStringLiteral("10.20.30.0/24")})));
+             QStringLiteral("Printing allowed from: this computer only. Administration: this computer only. \"Share printers connected to this system\" is "
+                            "partly checked: The rules for printing also allow 10.20.30.0/24, but the server listens on this computer only."));
     QVERIFY(summary->isVisible());
 
     // On, off, on: every click changes the switch, and the file follows what it says.
@@ -472,7 +481,9 @@ void CommonSettingsTest::partlyCheckedSwitchAnswersEveryClick()
         // The colleague's subnet is no switch's business.
         QVERIFY(now.contains("  Allow 10.20.30.0/24\n"));
     }
-    // Stored once: the subnet is still there, and the local network is allowed.
+    // Stored once, still on loopback: the subnet is still there, and the local network is allowed.
+    auto addresses = page.findChild<QTreeWidget *>(QStringLiteral("twListen"));
+    addresses->topLevelItem(0)->setText(0, QString::fromLatin1(TestScheduler::address(QStringLiteral("open"))));
     page.change();
     QCOMPARE(page.messagesManager()->messages().size(), 0);
     const QByteArray stored = TestScheduler::serverFile(QStringLiteral("open"));
@@ -480,4 +491,130 @@ void CommonSettingsTest::partlyCheckedSwitchAnswersEveryClick()
     // A new load reads the file again: partly checked, as it says.
     page.access();
     QCOMPARE(share->checkState(), Qt::PartiallyChecked);
+}
+
+void CommonSettingsTest::summaryReadsEveryRule_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("summary");
+    // Sharing reads as libcups reads it: browsing on and listening beyond this computer; the
+    // summary says who may print.
+    QTest::addColumn<Qt::CheckState>("share");
+    QTest::addColumn<Qt::CheckState>("admin");
+    const QByteArray open = "Listen *:631\nBrowsing Yes\n";
+    QTest::newRow("admin narrowed, configuration and logs still open")
+        << open + "<Location />\n  Order allow,deny\n  Allow @LOCAL\n</Location>\n<Location /admin>\n  Order allow,deny\n  Allow 192.168.1.0/24\n</Location>\n"
+                  "<Location /admin/conf>\n  Order allow,deny\n  Allow @LOCAL\n</Location>\n<Location /admin/log>\n  Order allow,deny\n  Allow @LOCAL\n"
+                  "</Location>\n"
+        << QStringLiteral("Printing allowed from: this computer and the local network. Administration: this computer and 192.168.1.0/24; the configuration "
+                          "and the logs: this computer and the local network. \"Allow remote administration\" is partly checked: The rules for "
+                          "administration name particular networks or hosts (192.168.1.0/24); this switch cannot show that.")
+        << Qt::Checked << Qt::PartiallyChecked;
+    // No /admin/conf location: the configuration follows /admin, whose rule is the switch's.
+    QTest::newRow("configuration follows /admin")
+        << open + "<Location />\n  Order allow,deny\n  Allow @LOCAL\n</Location>\n<Location /admin>\n  Order allow,deny\n  Allow @LOCAL\n</Location>\n"
+        << QStringLiteral("Printing allowed from: this computer and the local network. Administration: this computer and the local network.") << Qt::Checked
+        << Qt::Checked;
+    QTest::newRow("only the configuration is open")
+        << open + "<Location />\n  Order allow,deny\n</Location>\n<Location /admin>\n  Order allow,deny\n</Location>\n"
+                  "<Location /admin/conf>\n  Order allow,deny\n  Allow all\n</Location>\n"
+        << QStringLiteral("Printing allowed from: this computer only. Administration: this computer only; the configuration: everywhere. \"Allow remote "
+                          "administration\" is partly checked: Some administrative locations let other computers in and some do not.")
+        << Qt::Checked << Qt::PartiallyChecked;
+    // Printing goes to /printers, whose own rule lets everyone in; "/" stays closed.
+    QTest::newRow("Allow all only in /printers")
+        << open + "<Location />\n  Order allow,deny\n</Location>\n<Location /printers>\n  Order allow,deny\n  Allow all\n</Location>\n"
+        << QStringLiteral(
+               "Printing allowed from: everywhere; classes: this computer only; the printer lists and web pages: this computer only. "
+               "Administration: this computer only.")
+        << Qt::Checked << Qt::Unchecked;
+    // The scheduler's own default order is "deny,allow": without an Order line, everyone.
+    QTest::newRow("no Order line") << open + "<Location />\n</Location>\n<Location /admin>\n  Order allow,deny\n</Location>\n"
+                                   << QStringLiteral("Printing allowed from: everywhere. Administration: this computer only.") << Qt::Checked << Qt::Unchecked;
+    QTest::newRow("a queue of its own and a Deny")
+        << open
+            + "<Location />\n  Order deny,allow\n  Deny 10.0.0.0/8\n</Location>\n<Location /printers/office>\n  Order allow,deny\n  Allow @LOCAL\n</Location>\n"
+        << QStringLiteral(
+               "Printing allowed from: everywhere except 10.0.0.0/8; /printers/office: this computer and the local network. "
+               "Administration: everywhere except 10.0.0.0/8. \"Share printers connected to this system\" is partly checked: The rules for printing "
+               "also name not 10.0.0.0/8; this switch cannot show that. \"Allow remote administration\" is partly checked: The rules for "
+               "administration name particular networks or hosts (not 10.0.0.0/8); this switch cannot show that.")
+        << Qt::PartiallyChecked << Qt::PartiallyChecked;
+    // A <Limit> of a location is a rule of its own for its methods: here storing the file.
+    QTest::newRow("a limit for storing the configuration")
+        << open + "<Location />\n  Order allow,deny\n</Location>\n<Location /admin/conf>\n  Order allow,deny\n  <Limit PUT>\n    Allow @LOCAL\n  </Limit>\n"
+                  "</Location>\n"
+        << QStringLiteral("Printing allowed from: this computer only. Administration: this computer only; changing the configuration: this computer and the "
+                          "local network. \"Allow remote administration\" is partly checked: Some administrative locations let other computers in and "
+                          "some do not.")
+        << Qt::Checked << Qt::PartiallyChecked;
+}
+
+void CommonSettingsTest::summaryReadsEveryRule()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, summary);
+    QFETCH(Qt::CheckState, share);
+    QFETCH(Qt::CheckState, admin);
+    CupsConfigurationModule page;
+    // A default policy, so that the cancelling switch has nothing to say.
+    file += "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+    page.setOptions(ConfigNode::fromFileData(file));
+    QCOMPARE(page.findChild<QLabel *>(QStringLiteral("lAccessSummary"))->text(), summary);
+    QCOMPARE(page.findChild<QCheckBox *>(QStringLiteral("chbSharePrinters"))->checkState(), share);
+    auto adminBox = page.findChild<QCheckBox *>(QStringLiteral("chbRemoteAdmin"));
+    QCOMPARE(adminBox->checkState(), admin);
+    if (admin == Qt::Checked) {
+        return;
+    }
+    // A click opens every administrative location the way the switch writes it, so that the
+    // next load reads the switch as the click left it.
+    adminBox->click();
+    QCOMPARE(adminBox->checkState(), Qt::Checked);
+    CupsConfigurationModule reloaded;
+    reloaded.setOptions(ConfigNode::fromFileData(page.uploadBytes()));
+    QCOMPARE(reloaded.findChild<QCheckBox *>(QStringLiteral("chbRemoteAdmin"))->checkState(), Qt::Checked);
+}
+
+void CommonSettingsTest::internetBoxFollowsTheRootLocation_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("Allow all only in /printers") << QByteArray(
+        "Listen *:631\n<Location />\n  Order allow,deny\n</Location>\n<Location /printers>\n"
+        "  Order allow,deny\n  Allow all\n</Location>\n")
+                                                 << false;
+    QTest::newRow("a network in /") << QByteArray("Listen *:631\n<Location />\n  Order allow,deny\n  Allow 10.20.30.0/24\n</Location>\n") << false;
+    QTest::newRow("Allow all in /") << QByteArray("Listen *:631\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n") << true;
+}
+
+void CommonSettingsTest::internetBoxFollowsTheRootLocation()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, checked);
+    CupsConfigurationModule page;
+    page.setOptions(ConfigNode::fromFileData(file));
+    auto box = page.findChild<QCheckBox *>(QStringLiteral("chbRemoteAnyCheckBox"));
+    QCOMPARE(box->checkState(), checked ? Qt::Checked : Qt::Unchecked);
+    // Other switches and widgets leave it alone.
+    page.findChild<QCheckBox *>(QStringLiteral("chbDebugLogging"))->click();
+    auto logLevel = page.findChild<QComboBox *>(QStringLiteral("cbLogLevel"));
+    logLevel->setCurrentIndex(logLevel->findData(QStringLiteral("info")));
+    QCOMPARE(box->checkState(), checked ? Qt::Checked : Qt::Unchecked);
+    // Every click changes "/" the way the box now shows.
+    for (int round = 0; round < 2; ++round) {
+        box->click();
+        checked = !checked;
+        QCOMPARE(box->checkState(), checked ? Qt::Checked : Qt::Unchecked);
+        const ConfigNode root = ConfigNode::fromFileData(page.uploadBytes());
+        bool allowAll = false;
+        for (const ConfigNode &block : root.childNodes()) {
+            if (block.value() == QLatin1String("/")) {
+                for (const ConfigNode &line : block.childNodes()) {
+                    allowAll = allowAll || (line.name() == QLatin1String("Allow") && line.value() == QLatin1String("all"));
+                }
+            }
+        }
+        QCOMPARE(allowAll, checked);
+    }
 }

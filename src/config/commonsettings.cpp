@@ -3,6 +3,7 @@
 
 #include "commonsettings.h"
 
+#include "accessrules.h"
 #include "listenaddress.h"
 
 #include <KLocalizedString>
@@ -19,10 +20,11 @@ bool is(const QString &text, const char *word)
     return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
-// Addresses that only this machine reaches (libcups' reading: names and the socket).
+// Addresses that only this machine reaches: its names, the whole loopback network and the
+// domain socket.
 bool isLocalHost(const QString &host)
 {
-    return is(host, "localhost") || host == QLatin1String("127.0.0.1") || host.startsWith(QLatin1Char('/')) || host == QLatin1String("[::1]")
+    return is(host, "localhost") || host.startsWith(QLatin1String("127.")) || host.startsWith(QLatin1Char('/')) || host == QLatin1String("[::1]")
         || host == QLatin1String("::1");
 }
 
@@ -38,12 +40,6 @@ QString listenHost(const QString &address)
     int port = 0;
     splitListenEntry(address, &host, &port);
     return host;
-}
-
-const QStringList &adminPaths()
-{
-    static const QStringList paths{QStringLiteral("/admin"), QStringLiteral("/admin/conf"), QStringLiteral("/admin/log")};
-    return paths;
 }
 
 // The non-const lookups iterate the list as non-const, which detaches it from its copies:
@@ -290,33 +286,116 @@ void setUserCancelAny(ConfigNode &policy, bool on)
 
 namespace
 {
-// Who a location lets in besides this computer, as the administrator would say it.
-QString whoMayCome(const ConfigNode *location, bool remote)
+// What the switches write: the local network or everyone, nothing kept out.
+bool isSwitchRule(const AccessRules::Reach &reach)
 {
-    QStringList who{i18n("this computer")};
-    if (remote && location) {
-        const QStringList allows = remoteAllows(*location);
-        for (const QString &value : allows) {
-            if (is(value, "all") || value == QLatin1String("*")) {
-                return i18n("everywhere");
-            }
-            who << (is(value, "@LOCAL") ? i18n("the local network") : value);
-        }
-        // "Order deny,allow" lets in everyone who is not denied.
-        if (allows.isEmpty() && is(location->childValue(QStringLiteral("Order")).remove(QLatin1Char(' ')), "deny,allow") && !hasDeny(*location)) {
-            return i18n("everywhere");
+    return reach.except.isEmpty() && (reach.everyone || (reach.hosts.size() == 1 && is(reach.hosts.first(), "@LOCAL")));
+}
+
+// The resources of administration: the operations, the configuration read and written,
+// the logs and whatever other location the file has under /admin.
+struct AdminResource {
+    QString path;
+    QString method;
+    QString label;
+};
+
+QList<AdminResource> adminResources(const QList<ConfigNode> &locations)
+{
+    QList<AdminResource> resources{
+        {QStringLiteral("/admin"), QStringLiteral("POST"), QString()},
+        {QStringLiteral("/admin/conf"), QStringLiteral("GET"), i18n("reading the configuration")},
+        {QStringLiteral("/admin/conf"), QStringLiteral("PUT"), i18n("changing the configuration")},
+        {QStringLiteral("/admin/log"), QStringLiteral("GET"), i18n("the logs")},
+    };
+    const QStringList paths = AccessRules::adminPaths(locations);
+    for (const QString &path : paths) {
+        if (path != QLatin1String("/admin") && path != QLatin1String("/admin/conf") && path != QLatin1String("/admin/log")) {
+            resources.append({path, QStringLiteral("GET"), path});
         }
     }
-    return who.size() == 1 ? i18n("this computer only") : QLocale().createSeparatedList(who);
+    return resources;
+}
+
+QString printingWords(const Parts &parts, bool remote)
+{
+    using AccessRules::reach;
+    using AccessRules::words;
+    const QString printers = words(reach(parts.locations, QStringLiteral("/printers"), QStringLiteral("POST")), remote);
+    QStringList text{printers};
+    const QString classes = words(reach(parts.locations, QStringLiteral("/classes"), QStringLiteral("POST")), remote);
+    if (classes != printers) {
+        text << i18n("classes: %1", classes);
+    }
+    // Queues with a location of their own.
+    for (const ConfigNode &location : parts.locations) {
+        const QString path = location.value();
+        if (path.size() > 10 && (path.startsWith(QLatin1String("/printers/")) || path.startsWith(QLatin1String("/classes/")))) {
+            const QString queue = words(reach(parts.locations, path, QStringLiteral("POST")), remote);
+            if (queue != printers && !text.contains(i18n("%1: %2", path, queue))) {
+                text << i18n("%1: %2", path, queue);
+            }
+        }
+    }
+    const QString pages = words(reach(parts.locations, QStringLiteral("/"), QStringLiteral("GET")), remote);
+    if (pages != printers) {
+        text << i18n("the printer lists and web pages: %1", pages);
+    }
+    return text.join(QStringLiteral("; "));
+}
+
+QString adminWords(const Parts &parts, bool remote)
+{
+    // Resources that the same rule governs are named together.
+    QList<QPair<QString, QStringList>> groups;
+    const QList<AdminResource> resources = adminResources(parts.locations);
+    for (const AdminResource &resource : resources) {
+        const QString who = AccessRules::words(AccessRules::reach(parts.locations, resource.path, resource.method), remote);
+        auto group = std::find_if(groups.begin(), groups.end(), [&who](const QPair<QString, QStringList> &each) {
+            return each.first == who;
+        });
+        if (group == groups.end()) {
+            groups.append({who, {}});
+            group = groups.end() - 1;
+        }
+        if (!resource.label.isEmpty()) {
+            group->second << resource.label;
+        }
+    }
+    QStringList text;
+    for (const auto &group : qAsConst(groups)) {
+        QStringList labels = group.second;
+        const int reading = labels.indexOf(i18n("reading the configuration"));
+        const int changing = labels.indexOf(i18n("changing the configuration"));
+        if (reading >= 0 && changing >= 0) {
+            labels[reading] = i18n("the configuration");
+            labels.removeAt(changing);
+        }
+        text << (text.isEmpty() ? group.first : i18n("%1: %2", AccessRules::joined(labels), group.first));
+    }
+    return text.join(QStringLiteral("; "));
+}
+
+// The Allow values of the rule that reach beyond what the switches write.
+QStringList particularHosts(const AccessRules::Reach &reach)
+{
+    QStringList hosts;
+    for (const QString &host : reach.hosts) {
+        if (!is(host, "@LOCAL")) {
+            hosts << host;
+        }
+    }
+    for (const QString &host : reach.except) {
+        hosts << i18n("not %1", host);
+    }
+    return hosts;
 }
 }
 
 QString accessSummary(const Parts &parts)
 {
     const bool remote = hasRemoteAccess(parts.listen);
-    const ConfigNode *root = findLocation(parts.locations, QStringLiteral("/"));
-    const ConfigNode *admin = findLocation(parts.locations, QStringLiteral("/admin"), Qt::CaseInsensitive);
-    return i18n("Printing allowed from: %1. Administration: %2.", whoMayCome(root, remote), whoMayCome(admin ? admin : root, remote));
+    return i18n("Printing allowed from: %1. Administration: %2.", printingWords(parts, remote), adminWords(parts, remote));
 }
 
 bool hasRemoteAccess(const QList<ListenEntry> &listen)
@@ -338,35 +417,53 @@ State read(Switch which, const Parts &parts)
         if (!parts.browsingKnown) {
             return {Qt::PartiallyChecked, i18n("The file does not say whether printers are shared (it has no Browsing line); the scheduler's build decides.")};
         }
-        if (remote && parts.browsing && isParticular(root)) {
-            return {Qt::PartiallyChecked, i18n("The location \"/\" allows particular networks or hosts only; this switch cannot show that.")};
+        const AccessRules::Reach printing = AccessRules::reach(parts.locations, QStringLiteral("/printers"), QStringLiteral("POST"));
+        const QStringList particular = particularHosts(printing);
+        if (parts.browsing && !remote && !particular.isEmpty()) {
+            return {Qt::PartiallyChecked,
+                    i18n("The rules for printing also allow %1, but the server listens on this computer only.", AccessRules::joined(particular))};
+        }
+        if (remote && parts.browsing && !printing.isLocalOnly() && !isSwitchRule(printing) && !particular.isEmpty()) {
+            return {Qt::PartiallyChecked, i18n("The rules for printing also name %1; this switch cannot show that.", AccessRules::joined(particular))};
         }
         return {remote && parts.browsing ? Qt::Checked : Qt::Unchecked, QString()};
     }
     case RemoteAny: {
-        // As libcups reads it: an "Allow all" anywhere but in the /admin location.
-        bool any = false;
-        for (const ConfigNode &location : parts.locations) {
-            if (is(location.value(), "/admin")) {
-                continue;
-            }
-            const QStringList allows = remoteAllows(location);
-            any = any || std::any_of(allows.cbegin(), allows.cend(), [](const QString &value) {
-                      return is(value, "all");
-                  });
-        }
-        if (!any && isParticular(root)) {
-            return {Qt::PartiallyChecked, i18n("The location \"/\" allows particular networks or hosts; this switch cannot show that.")};
-        }
+        // The Internet box reads the location "/" alone: an "Allow all" there.
+        const bool any = root && std::any_of(root->childNodes().cbegin(), root->childNodes().cend(), [](const ConfigNode &line) {
+                             return is(line.name(), "Allow") && is(line.value().trimmed(), "all");
+                         });
         return {any ? Qt::Checked : Qt::Unchecked, QString()};
     }
     case RemoteAdmin: {
-        const ConfigNode *admin = findLocation(parts.locations, QStringLiteral("/admin"), Qt::CaseInsensitive);
-        if (remote && isParticular(admin)) {
-            return {Qt::PartiallyChecked, i18n("The location \"/admin\" allows particular networks or hosts; this switch cannot show that.")};
+        if (!remote) {
+            return {Qt::Unchecked, QString()};
         }
-        const bool allowed = admin && !remoteAllows(*admin).isEmpty();
-        return {remote && allowed ? Qt::Checked : Qt::Unchecked, QString()};
+        // Every administrative resource, by the rule that governs it.
+        int open = 0;
+        int closed = 0;
+        QStringList particular;
+        const QList<AdminResource> resources = adminResources(parts.locations);
+        for (const AdminResource &resource : resources) {
+            const AccessRules::Reach reach = AccessRules::reach(parts.locations, resource.path, resource.method);
+            if (reach.isLocalOnly()) {
+                ++closed;
+            } else if (isSwitchRule(reach)) {
+                ++open;
+            } else {
+                particular << particularHosts(reach);
+            }
+        }
+        particular.removeDuplicates();
+        if (!particular.isEmpty()) {
+            return {
+                Qt::PartiallyChecked,
+                i18n("The rules for administration name particular networks or hosts (%1); this switch cannot show that.", AccessRules::joined(particular))};
+        }
+        if (open > 0 && closed > 0) {
+            return {Qt::PartiallyChecked, i18n("Some administrative locations let other computers in and some do not.")};
+        }
+        return {open > 0 ? Qt::Checked : Qt::Unchecked, QString()};
     }
     case UserCancelAny: {
         const ConfigNode *policy = defaultPolicy(parts.policies);
@@ -455,7 +552,10 @@ Outcome write(Switch which, bool on, Parts &parts, int port, const QString &prev
         ensureRule(parts.locations, QStringLiteral("/"), remote ? reach : QString());
     }
     if (which == RemoteAdmin || (which == RemoteAny && admin && !adminParticular)) {
-        for (const QString &path : adminPaths()) {
+        // Every administrative location, as cupsctl --remote-admin writes them, and any other
+        // the file has under /admin, so that no rule of administration is left behind.
+        const QStringList paths = AccessRules::adminPaths(parts.locations);
+        for (const QString &path : paths) {
             ensureRule(parts.locations, path, admin ? reach : QString());
         }
     }

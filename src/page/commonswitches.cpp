@@ -140,11 +140,19 @@ void CommonSwitches::update()
         return;
     }
     const CommonSettings::Parts parts = m_hooks.read();
-    m_summary->setText(CommonSettings::accessSummary(parts));
-    for (const CommonSettings::Switch which :
-         {CommonSettings::SharePrinters, CommonSettings::RemoteAny, CommonSettings::RemoteAdmin, CommonSettings::UserCancelAny, CommonSettings::DebugLogging}) {
+    QStringList summary{CommonSettings::accessSummary(parts)};
+    // The Internet box is the page's own: it follows the location "/" when the page says so,
+    // not the switches.
+    for (const CommonSettings::Switch which : s_groupSwitches) {
         QCheckBox *box = m_boxes[which];
         CommonSettings::State state = CommonSettings::read(which, parts);
+        if (state.state == Qt::PartiallyChecked) {
+            // Why a switch is partly checked, in the line that everyone reads.
+            summary << i18nc("a switch's label without its mnemonic; why it is partly checked",
+                             "\"%1\" is partly checked: %2",
+                             KLocalizedString::removeAcceleratorMarker(box->text()),
+                             state.why);
+        }
         // A switch clicked since the load shows what the click wrote, not "partly" again:
         // every click changes something. The line below the switches tells the rest.
         if (state.state == Qt::PartiallyChecked && m_clicked.contains(which)) {
@@ -159,4 +167,5 @@ void CommonSwitches::update()
         }
         box->setToolTip(state.why.isEmpty() ? box->property("plainToolTip").toString() : i18n("%1\nLeft as it is unless you click it.", state.why));
     }
+    m_summary->setText(summary.join(QLatin1Char(' ')));
 }

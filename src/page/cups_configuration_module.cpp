@@ -4,6 +4,7 @@
 #include "cups_configuration_module.h"
 
 #include "accelerators.h"
+#include "accessrules.h"
 #include "addeditdeltreewidget.h"
 #include "changeswindow.h"
 #include "common.h"
@@ -21,6 +22,7 @@
 #include "policydialog.h"
 #include "queuequery.h"
 #include "removalquestions.h"
+#include "rulesummaries.h"
 #include "servertools.h"
 #include "servertransfer.h"
 #include "storesequence.h"
@@ -123,6 +125,8 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
         return m_tools->target().port;
     };
     m_switches = new CommonSwitches(ui->formLayout_15, ui->chbStrictConformance, ui->chbRemoteAnyCheckBox, hooks, this);
+    new RuleSummaries(ui->twLocation, i18nc("column of the locations: who may use it", "Who may"), &AccessRules::locationSummary);
+    new RuleSummaries(ui->twPolicy, i18nc("column of the policies: who may do what", "Who may"), &AccessRules::policySummary);
     PendingChanges::Hooks pendingHooks;
     pendingHooks.loaded = [this] {
         return m_loaded;

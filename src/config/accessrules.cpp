@@ -1,0 +1,372 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "accessrules.h"
+
+#include <KLocalizedString>
+
+#include <QHash>
+#include <QSet>
+
+namespace AccessRules
+{
+namespace
+{
+bool is(const QString &text, const char *word)
+{
+    return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+// The request kinds a <Limit> of a location can name (scheduler/conf.c, read_location).
+enum Method : unsigned {
+    Get = 1,
+    Head = 2,
+    Options = 4,
+    Post = 8,
+    Put = 16,
+    Trace = 32,
+    Delete = 64,
+    AllMethods = 127,
+};
+
+unsigned methodBits(const QString &method)
+{
+    static const QHash<QString, unsigned> bits{
+        {QStringLiteral("GET"), Get},
+        {QStringLiteral("HEAD"), Head},
+        {QStringLiteral("OPTIONS"), Options},
+        {QStringLiteral("POST"), Post},
+        {QStringLiteral("PUT"), Put},
+        {QStringLiteral("TRACE"), Trace},
+        {QStringLiteral("DELETE"), Delete},
+    };
+    return bits.value(method, 0);
+}
+
+// The methods a <Limit> or <LimitExcept> line names; the scheduler compares them exactly.
+unsigned limitBits(const ConfigNode &limit)
+{
+    unsigned bits = 0;
+    const QStringList names = limit.value().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        bits = name == QLatin1String("ALL") ? unsigned(AllMethods) : bits | methodBits(name);
+    }
+    return is(limit.name(), "LimitExcept") ? (AllMethods ^ bits) : bits;
+}
+
+bool isLimit(const ConfigNode &node)
+{
+    return node.isBlock() && (is(node.name(), "Limit") || is(node.name(), "LimitExcept"));
+}
+
+// One location as the scheduler keeps it: the block itself, or a <Limit> inside it, which
+// starts as a copy of what the block's lines said up to that point.
+struct Rule {
+    QString path;
+    unsigned methods = AllMethods;
+    QList<ConfigNode> lines;
+};
+
+QString ruleValue(const QString &value)
+{
+    QString text = value.trimmed();
+    // "Allow from all" is the Apache spelling the scheduler also reads.
+    if (text.startsWith(QLatin1String("from "), Qt::CaseInsensitive)) {
+        text = text.mid(5).trimmed();
+    }
+    return text;
+}
+
+// Names that only reach this machine, which the scheduler lets in anyway.
+bool isThisComputer(const QString &value)
+{
+    return is(value, "localhost") || value == QLatin1String("127.0.0.1") || value == QLatin1String("::1") || value == QLatin1String("[::1]");
+}
+
+Reach evaluate(const QList<ConfigNode> &lines)
+{
+    // Without an Order line a location lets in whoever is not denied (the scheduler's
+    // default order is "deny,allow").
+    bool denyFirst = true;
+    QStringList allows;
+    QStringList denies;
+    for (const ConfigNode &line : lines) {
+        if (line.isBlock()) {
+            continue;
+        }
+        if (is(line.name(), "Order")) {
+            const QString order = line.value().trimmed();
+            if (order.startsWith(QLatin1String("deny"), Qt::CaseInsensitive)) {
+                denyFirst = true;
+            } else if (order.startsWith(QLatin1String("allow"), Qt::CaseInsensitive)) {
+                denyFirst = false;
+            }
+        } else if (is(line.name(), "Allow") || is(line.name(), "Deny")) {
+            const QString value = ruleValue(line.value());
+            if (value.isEmpty() || is(value, "none") || isThisComputer(value)) {
+                continue;
+            }
+            (is(line.name(), "Allow") ? allows : denies) << (value == QLatin1String("*") ? QStringLiteral("all") : value);
+        }
+    }
+    const auto hasAll = [](const QStringList &values) {
+        return std::any_of(values.cbegin(), values.cend(), [](const QString &value) {
+            return is(value, "all");
+        });
+    };
+    Reach reach;
+    if (denyFirst) {
+        // Deny,allow: in unless a Deny names it and no Allow does.
+        if (denies.isEmpty() || hasAll(allows)) {
+            reach.everyone = true;
+        } else if (hasAll(denies)) {
+            reach.hosts = allows;
+        } else {
+            reach.everyone = true;
+            reach.except = denies;
+        }
+    } else {
+        // Allow,deny: out unless an Allow names it and no Deny does.
+        if (hasAll(denies)) {
+            return reach;
+        }
+        if (hasAll(allows)) {
+            reach.everyone = true;
+        } else {
+            reach.hosts = allows;
+        }
+        reach.except = reach.hosts.isEmpty() && !reach.everyone ? QStringList() : denies;
+    }
+    reach.hosts.removeDuplicates();
+    reach.except.removeDuplicates();
+    return reach;
+}
+
+QList<Rule> rules(const QList<ConfigNode> &locations)
+{
+    QList<Rule> result;
+    QHash<QString, int> parents;
+    for (const ConfigNode &location : locations) {
+        // A second block for the same path continues the first one, as the scheduler does.
+        int parent = parents.value(location.value(), -1);
+        if (parent < 0) {
+            parent = result.size();
+            parents.insert(location.value(), parent);
+            result.append(Rule{location.value(), AllMethods, {}});
+        }
+        for (const ConfigNode &line : location.childNodes()) {
+            if (isLimit(line)) {
+                Rule limit{location.value(), limitBits(line), result.at(parent).lines};
+                limit.lines += line.childNodes();
+                result[parent].methods &= ~limit.methods;
+                result.append(limit);
+            } else {
+                result[parent].lines.append(line);
+            }
+        }
+    }
+    return result;
+}
+
+// "Require user @SYSTEM" in words: who must sign in.
+QString requireWords(const QList<ConfigNode> &lines)
+{
+    for (const ConfigNode &line : lines) {
+        if (!is(line.name(), "Require") || line.isBlock()) {
+            continue;
+        }
+        QStringList words = line.value().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty()) {
+            continue;
+        }
+        const QString kind = words.takeFirst();
+        if (is(kind, "valid-user")) {
+            return i18n("any user with a password");
+        }
+        if (is(kind, "group")) {
+            return i18np("a member of the group %2", "a member of the groups %2", words.size(), joined(words));
+        }
+        if (words.contains(QStringLiteral("@OWNER"), Qt::CaseInsensitive) && words.size() > 1) {
+            QStringList others = words;
+            others.removeAll(QStringLiteral("@OWNER"));
+            return i18n("the job's owner or %1", joined(others));
+        }
+        return joined(words);
+    }
+    return QString();
+}
+
+bool sameSet(QStringList a, QStringList b)
+{
+    for (QString &value : a) {
+        value = value.toLower();
+    }
+    for (QString &value : b) {
+        value = value.toLower();
+    }
+    a.sort();
+    b.sort();
+    return a == b;
+}
+
+QString hostWords(const QString &value)
+{
+    return is(value, "@LOCAL") ? i18n("the local network") : value;
+}
+}
+
+bool Reach::isLocalOnly() const
+{
+    return !everyone && hosts.isEmpty();
+}
+
+bool Reach::operator==(const Reach &other) const
+{
+    return everyone == other.everyone && sameSet(hosts, other.hosts) && sameSet(except, other.except);
+}
+
+Reach blockReach(const ConfigNode &block)
+{
+    return evaluate(block.childNodes());
+}
+
+Reach reach(const QList<ConfigNode> &locations, const QString &path, const QString &method)
+{
+    QString uri = path;
+    if (uri.size() > 1 && uri.endsWith(QLatin1Char('/'))) {
+        uri.chop(1);
+    }
+    // Queue names are compared without regard to case, every other path exactly.
+    const bool queue = uri.startsWith(QLatin1String("/printers/")) || uri.startsWith(QLatin1String("/classes/"));
+    const unsigned bits = methodBits(method);
+    const QList<Rule> all = rules(locations);
+    const Rule *best = nullptr;
+    for (const Rule &rule : all) {
+        if (!rule.path.startsWith(QLatin1Char('/')) || !(rule.methods & bits)) {
+            continue;
+        }
+        if (!uri.startsWith(rule.path, queue ? Qt::CaseInsensitive : Qt::CaseSensitive)) {
+            continue;
+        }
+        if (!best || rule.path.size() > best->path.size()) {
+            best = &rule;
+        }
+    }
+    // No location at all: the scheduler lets in this computer (and its own server names) only.
+    return best ? evaluate(best->lines) : Reach();
+}
+
+QString words(const Reach &reach, bool listensRemotely)
+{
+    if (!listensRemotely || reach.isLocalOnly()) {
+        return i18n("this computer only");
+    }
+    QStringList except;
+    for (const QString &value : reach.except) {
+        except << hostWords(value);
+    }
+    if (reach.everyone) {
+        return except.isEmpty() ? i18n("everywhere") : i18n("everywhere except %1", joined(except));
+    }
+    QStringList who{i18n("this computer")};
+    for (const QString &value : reach.hosts) {
+        who << hostWords(value);
+    }
+    return except.isEmpty() ? joined(who) : i18n("%1, except %2", joined(who), joined(except));
+}
+
+QString joined(const QStringList &items)
+{
+    if (items.isEmpty()) {
+        return QString();
+    }
+    QString text = items.first();
+    for (int i = 1; i < items.size(); ++i) {
+        text = i + 1 == items.size() ? i18nc("the last two items of a list", "%1 and %2", text, items.at(i))
+                                     : i18nc("two items of a list that goes on", "%1, %2", text, items.at(i));
+    }
+    return text;
+}
+
+QString locationSummary(const ConfigNode &location)
+{
+    const QString who = words(blockReach(location), true);
+    const QString user = requireWords(location.childNodes());
+    return user.isEmpty() ? who : i18nc("who may reach a location; who must sign in", "%1; %2", who, user);
+}
+
+QString policySummary(const ConfigNode &policy)
+{
+    // The first limit naming an operation governs it; "All" answers for the others.
+    const auto governing = [&policy](const char *operation) -> const ConfigNode * {
+        const ConfigNode *any = nullptr;
+        for (const ConfigNode &limit : policy.childNodes()) {
+            if (!limit.isBlock() || !is(limit.name(), "Limit")) {
+                continue;
+            }
+            const QStringList names = limit.value().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (const QString &name : names) {
+                if (is(name, operation)) {
+                    return &limit;
+                }
+                if (is(name, "All") && !any) {
+                    any = &limit;
+                }
+            }
+        }
+        return any;
+    };
+    const auto who = [](const ConfigNode *limit) {
+        if (!limit) {
+            return i18n("anyone");
+        }
+        const Reach reach = blockReach(*limit);
+        if (reach.isLocalOnly()) {
+            return i18n("this computer only");
+        }
+        const QString user = requireWords(limit->childNodes());
+        return user.isEmpty() ? i18n("anyone") : user;
+    };
+    return i18n("printing: %1; administration: %2", who(governing("Print-Job")), who(governing("Pause-Printer")));
+}
+
+QList<QPair<int, QStringList>> shadowedOperations(const ConfigNode &policy)
+{
+    QList<QPair<int, QStringList>> result;
+    QSet<QString> named;
+    const QList<ConfigNode> &children = policy.childNodes();
+    for (int i = 0; i < children.size(); ++i) {
+        const ConfigNode &limit = children.at(i);
+        if (!limit.isBlock() || !is(limit.name(), "Limit")) {
+            continue;
+        }
+        QStringList shadowed;
+        const QStringList names = limit.value().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString &name : names) {
+            // "All" answers only for operations no limit names, so it shadows nothing.
+            const QString key = name.toLower();
+            if (named.contains(key) && !shadowed.contains(name)) {
+                shadowed << name;
+            }
+        }
+        for (const QString &name : names) {
+            named.insert(name.toLower());
+        }
+        if (!shadowed.isEmpty()) {
+            result.append({i, shadowed});
+        }
+    }
+    return result;
+}
+
+QStringList adminPaths(const QList<ConfigNode> &locations)
+{
+    QStringList paths{QStringLiteral("/admin"), QStringLiteral("/admin/conf"), QStringLiteral("/admin/log")};
+    for (const ConfigNode &location : locations) {
+        if (location.value().startsWith(QLatin1String("/admin/")) && !paths.contains(location.value())) {
+            paths << location.value();
+        }
+    }
+    return paths;
+}
+}

@@ -1,0 +1,72 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include "confignode.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+/**
+ * Who may reach a resource of the scheduler, worked out as cupsd does it: the location that
+ * matches the request best (the longest path that begins the request's path and covers its
+ * method, a <Limit> inside a location counting as a location of its own), then that
+ * location's Order, Allow and Deny lines. This computer always gets in: the scheduler lets
+ * "localhost" through before it reads any rule.
+ */
+namespace AccessRules
+{
+/** Who besides this computer gets in. */
+struct Reach {
+    /** Every address that no Deny names. */
+    bool everyone = false;
+    /** The Allow values that let others in, as written ("@LOCAL", "10.0.0.0/8"). */
+    QStringList hosts;
+    /** The Deny values that keep some out of `everyone` or of `hosts`. */
+    QStringList except;
+
+    bool isLocalOnly() const;
+    bool operator==(const Reach &other) const;
+    bool operator!=(const Reach &other) const
+    {
+        return !(*this == other);
+    }
+};
+
+/** The rule that governs `method` ("GET", "PUT", "POST") on `path`, among `locations`. */
+Reach reach(const QList<ConfigNode> &locations, const QString &path, const QString &method);
+
+/** The rule of one block's own lines (a location, or a limit of one). */
+Reach blockReach(const ConfigNode &block);
+
+/**
+ * `reach` in plain words: "this computer only", "everywhere", "everywhere except
+ * 10.0.0.0/8", "this computer and the local network". Without `listensRemotely` no other
+ * host can connect, whatever the rule says.
+ */
+QString words(const Reach &reach, bool listensRemotely);
+
+/** Items joined as the language joins a list: "a, b and c". */
+QString joined(const QStringList &items);
+
+/**
+ * Who may use a location, in a few words for its row in the list, for example "this
+ * computer and the local network; a user of @SYSTEM".
+ */
+QString locationSummary(const ConfigNode &location);
+
+/** Who may do what under a policy, in a few words: "printing: anyone; administration: @SYSTEM". */
+QString policySummary(const ConfigNode &policy);
+
+/**
+ * The operations that a limit of `policy` names after an earlier limit already named them:
+ * the scheduler uses the first limit naming an operation, so these names have no effect
+ * there. Keys are the limits' positions among the policy's children.
+ */
+QList<QPair<int, QStringList>> shadowedOperations(const ConfigNode &policy);
+
+/** The names of the administrative resources whose rules the summary reads. */
+QStringList adminPaths(const QList<ConfigNode> &locations);
+}

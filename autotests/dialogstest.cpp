@@ -406,6 +406,23 @@ void DialogsTest::policyDialog()
     QCOMPARE(result.value(), QStringLiteral("renamed"));
     QCOMPARE(childLines(edit.data()),
              (QStringList{QStringLiteral("JobPrivateAccess=default"), QStringLiteral("Limit=All"), QStringLiteral("JobPrivateValues=default")}));
+
+    // A later limit that names an operation an earlier one names is marked: the scheduler
+    // reads the first. The dialog still takes it.
+    PolicyDialog shadow(nullptr);
+    shadow.setData(block("<Policy default>\n<Limit Pause-Printer Resume-Printer>\nRequire user @SYSTEM\n</Limit>\n<Limit All>\n</Limit>\n</Policy>"));
+    auto note = shadow.findChild<QLabel *>(QStringLiteral("lShadowedOperations"));
+    QVERIFY(note->isHidden());
+    auto shadowLimits = shadow.findChild<AddEditDelTreeWidget *>(QStringLiteral("twLimits"));
+    auto later = new QTreeWidgetItem(shadowLimits);
+    later->setData(0, Qt::UserRole, block("<Limit Pause-Printer Cancel-Job>\nRequire user nosuchuser\n</Limit>"));
+    QCOMPARE(note->text(), QStringLiteral("Pause-Printer is already governed by a limit above; the scheduler uses the first limit that names an operation."));
+    QVERIFY(!note->isHidden());
+    QCOMPARE(shadowLimits->topLevelItem(2)->toolTip(0), note->text());
+    QVERIFY(shadowLimits->topLevelItem(1)->toolTip(0).isEmpty());
+    QVERIFY(okButton(shadow)->isEnabled());
+    deleteRow(shadowLimits, 0);
+    QVERIFY(note->isHidden());
 }
 
 void DialogsTest::requireDialog()

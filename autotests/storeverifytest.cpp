@@ -86,6 +86,7 @@ private Q_SLOTS:
     void previewIsTheStore();
     void nothingToStore();
     void restoreUndoesAStore();
+    void defaultsAreNamedApart();
     void backupsArePruned();
     void serverThatDoesNotComeBack();
     void serverThatNoLongerLetsUsRead();
@@ -161,6 +162,29 @@ void StoreVerifyTest::nothingToStore()
     QCOMPARE(seen.marked, 1);
     QVERIFY(seen.serverFile.contains(QStringLiteral("</Nothing>")));
     QCOMPARE(changedLines(seen.changes), QStringList{QStringLiteral("-</Nothing>")});
+}
+
+void StoreVerifyTest::defaultsAreNamedApart()
+{
+    // The page leaves out a loaded line that holds the scheduler's default once anything is
+    // stored; the state line and the preview say so apart from the edit.
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), TestScheduler::openServerText("MaxJobs 500\nMaxCopies 100\n")));
+    CupsConfigurationModule page;
+    page.access();
+    QVERIFY(page.isLoaded());
+    page.findChild<QSpinBox *>(QStringLiteral("sbMaxCopies"))->setValue(12);
+    auto state = page.findChild<QLabel *>(QStringLiteral("lbState"));
+    // The page also writes the scheduler's default log size, which the file does not name.
+    QTRY_VERIFY2(state->text().endsWith(QStringLiteral("Not stored yet: your edits change 1 line; 1 more line holds a default and is left out; 1 line "
+                                                       "holding a default is written")),
+                 qPrintable(state->text()));
+    const Preview seen = preview(page);
+    QVERIFY2(seen.summary.endsWith(QStringLiteral(" 1 line is left out because it holds the scheduler's default: MaxJobs 500. 1 line is written that "
+                                                  "holds the scheduler's default: MaxLogSize 1m.")),
+             qPrintable(seen.summary));
+    QCOMPARE(
+        changedLines(seen.changes),
+        QStringList({QStringLiteral("-MaxJobs 500"), QStringLiteral("-MaxCopies 100"), QStringLiteral("+MaxCopies 12"), QStringLiteral("+MaxLogSize 1m")}));
 }
 
 void StoreVerifyTest::restoreUndoesAStore()

@@ -359,6 +359,30 @@ QList<QPair<int, QStringList>> shadowedOperations(const ConfigNode &policy)
     return result;
 }
 
+QStringList shadowedNotes(const ConfigNode &root)
+{
+    QStringList notes;
+    for (const ConfigNode &policy : root.childNodes()) {
+        if (!policy.isBlock() || !is(policy.name(), "Policy")) {
+            continue;
+        }
+        QStringList names;
+        const QList<QPair<int, QStringList>> shadowed = shadowedOperations(policy);
+        for (const auto &limit : shadowed) {
+            names << limit.second;
+        }
+        names.removeDuplicates();
+        if (!names.isEmpty()) {
+            notes << i18np("In the policy \"%2\", a later limit names %3 in vain: the scheduler uses the first limit that names an operation.",
+                           "In the policy \"%2\", a later limit names %3 in vain: the scheduler uses the first limit that names an operation.",
+                           names.size(),
+                           policy.value(),
+                           joined(names));
+        }
+    }
+    return notes;
+}
+
 QStringList adminPaths(const QList<ConfigNode> &locations)
 {
     QStringList paths{QStringLiteral("/admin"), QStringLiteral("/admin/conf"), QStringLiteral("/admin/log")};

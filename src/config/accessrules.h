@@ -67,6 +67,9 @@ QString policySummary(const ConfigNode &policy);
  */
 QList<QPair<int, QStringList>> shadowedOperations(const ConfigNode &policy);
 
+/** For every policy of `root` with such operations, a sentence that names them. */
+QStringList shadowedNotes(const ConfigNode &root);
+
 /** The names of the administrative resources whose rules the summary reads. */
 QStringList adminPaths(const QList<ConfigNode> &locations);
 }

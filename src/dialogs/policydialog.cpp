@@ -3,6 +3,7 @@
 
 #include "policydialog.h"
 
+#include "accessrules.h"
 #include "addeditdeltreewidget.h"
 #include "common.h"
 #include "filetext.h"
@@ -13,8 +14,10 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 PolicyDialog::PolicyDialog(QWidget *parent)
@@ -34,11 +37,18 @@ PolicyDialog::PolicyDialog(QWidget *parent)
     auto fields = new QVBoxLayout;
     fields->addLayout(form);
     fields->addWidget(addButtonColumn(m_limits));
+    // Operations that a later limit names in vain, said where the limits are made.
+    m_shadowed = new QLabel(this);
+    m_shadowed->setObjectName(QStringLiteral("lShadowedOperations"));
+    m_shadowed->setWordWrap(true);
+    m_shadowed->hide();
+    fields->addWidget(m_shadowed);
     m_ok = layOutDialog(this, fields, false)->button(QDialogButtonBox::Ok);
     connect(m_limits, &AddEditDelTreeWidget::addItemRequested, this, &PolicyDialog::addLimitItem);
     connect(m_limits, &AddEditDelTreeWidget::editItemRequested, this, &PolicyDialog::editLimitItem);
     connect(m_limits->model(), &QAbstractItemModel::rowsInserted, this, &PolicyDialog::check);
     connect(m_limits->model(), &QAbstractItemModel::rowsRemoved, this, &PolicyDialog::check);
+    connect(m_limits->model(), &QAbstractItemModel::dataChanged, this, &PolicyDialog::check);
     connect(m_name, &QLineEdit::textChanged, this, &PolicyDialog::check);
     check();
 }
@@ -46,6 +56,45 @@ PolicyDialog::PolicyDialog(QWidget *parent)
 void PolicyDialog::check()
 {
     m_ok->setEnabled(!m_name->text().isEmpty() && m_limits->topLevelItemCount() > 0);
+    markShadowed();
+}
+
+void PolicyDialog::markShadowed()
+{
+    if (m_marking) {
+        return;
+    }
+    m_marking = true;
+    // The rows in order, as the policy will hold them: the scheduler keeps the first limit
+    // that names an operation (it adds each to a sorted list after its equals and finds the
+    // first), so a later limit's name has no effect.
+    ConfigNode policy(QStringLiteral("Policy"), QString(), false);
+    for (int i = 0; i < m_limits->topLevelItemCount(); ++i) {
+        policy.addChildNode(ConfigNode(m_limits->topLevelItem(i)->data(0, Qt::UserRole)));
+    }
+    QStringList notes;
+    QSet<int> rows;
+    const QList<QPair<int, QStringList>> shadowed = AccessRules::shadowedOperations(policy);
+    for (const auto &limit : shadowed) {
+        const QString note = i18np("%2 is already governed by a limit above; the scheduler uses the first limit that names an operation.",
+                                   "%2 are already governed by a limit above; the scheduler uses the first limit that names an operation.",
+                                   limit.second.size(),
+                                   AccessRules::joined(limit.second));
+        rows.insert(limit.first);
+        notes << note;
+        m_limits->topLevelItem(limit.first)->setToolTip(0, note);
+        m_limits->topLevelItem(limit.first)->setIcon(0, QIcon::fromTheme(QStringLiteral("dialog-warning")));
+    }
+    for (int i = 0; i < m_limits->topLevelItemCount(); ++i) {
+        if (!rows.contains(i) && !m_limits->topLevelItem(i)->toolTip(0).isEmpty()) {
+            m_limits->topLevelItem(i)->setToolTip(0, QString());
+            m_limits->topLevelItem(i)->setIcon(0, QIcon());
+        }
+    }
+    notes.removeDuplicates();
+    m_shadowed->setText(notes.join(QLatin1Char(' ')));
+    m_shadowed->setVisible(!notes.isEmpty());
+    m_marking = false;
 }
 
 void PolicyDialog::setData(const QVariant &data)

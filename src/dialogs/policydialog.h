@@ -8,6 +8,7 @@
 #include <QDialog>
 
 class AddEditDelTreeWidget;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidgetItem;
@@ -32,8 +33,13 @@ private Q_SLOTS:
     void check();
 
 private:
+    /** Marks the limits whose operations an earlier limit already names. */
+    void markShadowed();
+
     QLineEdit *m_name;
     AddEditDelTreeWidget *m_limits;
     QPushButton *m_ok;
     ConfigNode m_original;
+    QLabel *m_shadowed;
+    bool m_marking = false;
 };

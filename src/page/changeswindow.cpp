@@ -106,6 +106,22 @@ QString unified(const QByteArray &from, const QByteArray &to, const QString &fro
     return text;
 }
 
+QStringList removedLines(const QByteArray &from, const QByteArray &to)
+{
+    QStringList lines;
+    if (from == to) {
+        return lines;
+    }
+    dtl::Diff<std::string> diff(splitLines(from), splitLines(to));
+    diff.compose();
+    for (const auto &step : diff.getSes().getSequence()) {
+        if (step.second.type == dtl::SES_DELETE) {
+            lines << shownLine(step.first).trimmed();
+        }
+    }
+    return lines;
+}
+
 int changedLines(const QByteArray &from, const QByteArray &to)
 {
     if (from == to) {
@@ -251,6 +267,11 @@ void ChangesWindow::setFiles(const QByteArray &loaded, const QByteArray &upload,
     }
     m_changes->showDiff(diff);
     m_serverFile->showFile(loaded);
+}
+
+void ChangesWindow::addNote(const QString &note)
+{
+    m_summary->setText(m_summary->text() + QLatin1Char(' ') + note);
 }
 
 RestoreDialog::RestoreDialog(const QString &server, const QByteArray &current, QWidget *parent)

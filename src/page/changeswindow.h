@@ -31,6 +31,8 @@ QString unified(const QByteArray &from, const QByteArray &to, const QString &fro
  * larger of the removed and the added count (an edited line counts once).
  */
 int changedLines(const QByteArray &from, const QByteArray &to);
+/** The lines of `from` that a store of `to` removes, as the page shows text. */
+QStringList removedLines(const QByteArray &from, const QByteArray &to);
 }
 
 /** Highlights `document` as cupsd.conf text in colours that suit `palette`. */
@@ -76,6 +78,8 @@ public:
         ByEditor,
     };
     void setFiles(const QByteArray &loaded, const QByteArray &upload, const QString &server, Source source = ByApply);
+    /** Adds a sentence to the summary, for what the diff alone does not explain. */
+    void addNote(const QString &note);
 
 private:
     QTabWidget *m_tabs;

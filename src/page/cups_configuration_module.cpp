@@ -137,6 +137,12 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     pendingHooks.uploadBytes = [this] {
         return uploadBytes();
     };
+    pendingHooks.leftOutDefaults = [this](const QByteArray &upload) {
+        return leftOutDefaults(upload);
+    };
+    pendingHooks.addedDefaults = [this](const QByteArray &upload) {
+        return addedDefaults(upload);
+    };
     pendingHooks.show = [this](const QString &text) {
         // Which server the page edits is always in view.
         const QString server = DemoNotice::serverName(m_tools->serverName());
@@ -1297,10 +1303,57 @@ void CupsConfigurationModule::applyParts(const CommonSettings::Parts &before, co
     }
 }
 
+QStringList CupsConfigurationModule::defaultLines(const QStringList &lines) const
+{
+    QStringList defaults;
+    for (const QString &line : lines) {
+        const ConfigNode node = ConfigNode::fromData(line.toUtf8()).childNodes().value(0);
+        const QWidget *widget = m_options.value(node.name().toLower());
+        // MaxLogSize is written on every store, its default size included.
+        const bool isDefault = widget ? node.value() == widget->property("defaultValue").toString()
+                                      : node.name() == QLatin1String("MaxLogSize") && node.value() == QLatin1String("1m");
+        if (!node.isBlock() && !node.name().isEmpty() && isDefault) {
+            defaults << line;
+        }
+    }
+    return defaults;
+}
+
+QStringList CupsConfigurationModule::leftOutDefaults(const QByteArray &upload) const
+{
+    return defaultLines(FileDiff::removedLines(m_serverBytes, upload));
+}
+
+QStringList CupsConfigurationModule::addedDefaults(const QByteArray &upload) const
+{
+    return defaultLines(FileDiff::removedLines(upload, m_serverBytes));
+}
+
 void CupsConfigurationModule::showChanges()
 {
     ChangesWindow window(this);
-    window.setFiles(m_serverBytes, uploadBytes(), m_tools->serverName());
+    const QByteArray upload = uploadBytes();
+    window.setFiles(m_serverBytes, upload, m_tools->serverName());
+    // Lines that change only because they hold the scheduler's default are named apart, so
+    // that no line in the diff goes unexplained.
+    const QStringList leftOut = leftOutDefaults(upload);
+    if (!leftOut.isEmpty()) {
+        window.addNote(i18np("%1 line is left out because it holds the scheduler's default: %2.",
+                             "%1 lines are left out because they hold the scheduler's default: %2.",
+                             leftOut.size(),
+                             AccessRules::joined(leftOut)));
+    }
+    const QStringList added = addedDefaults(upload);
+    if (!added.isEmpty()) {
+        window.addNote(i18np("%1 line is written that holds the scheduler's default: %2.",
+                             "%1 lines are written that hold the scheduler's defaults: %2.",
+                             added.size(),
+                             AccessRules::joined(added)));
+    }
+    const QStringList shadowed = AccessRules::shadowedNotes(ConfigNode::fromFileData(upload));
+    for (const QString &note : shadowed) {
+        window.addNote(note);
+    }
     window.exec();
 }
 

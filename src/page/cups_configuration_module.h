@@ -78,6 +78,11 @@ private:
     /** Checks, backs up, uploads and verifies a file, and reports the outcome. */
     StoreSequence::Outcome storeFile(const ConfigNode &root, const QByteArray &bytes);
     void showChanges();
+    /** The server's lines that `upload` leaves out because they hold the scheduler's default. */
+    QStringList leftOutDefaults(const QByteArray &upload) const;
+    /** The lines `upload` adds that hold the scheduler's default. */
+    QStringList addedDefaults(const QByteArray &upload) const;
+    QStringList defaultLines(const QStringList &lines) const;
     void restoreBackup();
     /** Shows a file the server holds, read into `root`, with the reader's warning. */
     void showServerFile(const ConfigNode &root, const QByteArray &bytes);

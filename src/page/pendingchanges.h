@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -27,6 +28,10 @@ public:
         /** The server's file and what Apply would upload now. */
         std::function<QByteArray()> serverBytes;
         std::function<QByteArray()> uploadBytes;
+        /** The server's lines that an upload of the given bytes leaves out as the scheduler's defaults. */
+        std::function<QStringList(const QByteArray &)> leftOutDefaults;
+        /** The lines an upload of the given bytes adds that hold the scheduler's defaults. */
+        std::function<QStringList(const QByteArray &)> addedDefaults;
         /** Shows a text on the state line. */
         std::function<void(const QString &)> show;
     };
@@ -46,6 +51,9 @@ public Q_SLOTS:
     void track(bool changed);
     /** Looks now. */
     void update();
+
+    /** `bytes` without the first line equal to each of `lines` (compared without surrounding white space). */
+    static QByteArray withoutLines(const QByteArray &bytes, QStringList lines);
 
 private:
     Hooks m_hooks;

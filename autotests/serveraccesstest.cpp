@@ -47,7 +47,7 @@ int messageCount(const CupsConfigurationModule &page)
 }
 
 // An administrative IPP request to the open scheduler; true when it succeeded.
-bool adminRequest(ipp_op_t operation, const QByteArray &uri, const QByteArray &member = QByteArray())
+bool adminRequest(ipp_op_t operation, const QByteArray &uri, const QByteArray &member = QByteArray(), const QByteArray &policy = QByteArray())
 {
     http_t *http = httpConnect2("127.0.0.1", TestScheduler::port(QStringLiteral("open")), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 3000, nullptr);
     if (!http) {
@@ -56,7 +56,9 @@ bool adminRequest(ipp_op_t operation, const QByteArray &uri, const QByteArray &m
     ipp_t *request = ippNewRequest(operation);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, "root");
-    if (operation == IPP_OP_CUPS_ADD_MODIFY_PRINTER) {
+    if (!policy.isEmpty()) {
+        ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-op-policy", nullptr, policy.constData());
+    } else if (operation == IPP_OP_CUPS_ADD_MODIFY_PRINTER) {
         ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, "ipp://127.0.0.1:1/ipp/print");
     } else if (operation == IPP_OP_CUPS_ADD_MODIFY_CLASS) {
         ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "member-uris", nullptr, member.constData());
@@ -164,7 +166,11 @@ void ServerAccessTest::loadFillsThePage()
 void ServerAccessTest::queuesAsLocationPaths()
 {
     QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")));
+    // A second policy that asks for a password to print.
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"),
+                                         serverText("<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+                                                    "<Policy strict>\n  <Limit Print-Job>\n    AuthType Default\n    Require valid-user\n  </Limit>\n"
+                                                    "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")));
     // Stored once, so that the scheduler runs with that open policy and takes new queues.
     {
         CupsConfigurationModule loader;
@@ -196,23 +202,36 @@ void ServerAccessTest::queuesAsLocationPaths()
     // The seven fixed paths, then the server's queues.
     QCOMPARE(offered.mid(7), (QStringList{QStringLiteral("/printers/office"), QStringLiteral("/classes/lab")}));
 
-    // Removing the policy the queues use says what it breaks, and Cancel keeps it.
+    // Removing the policy the queues use says what the scheduler will do instead, and Cancel
+    // keeps it.
     QString question;
-    whenShown<QMessageBox>([&question](QMessageBox *box) {
-        question = box->text();
-        box->button(QMessageBox::Cancel)->click();
-    });
+    const auto answerCancel = [&question]() {
+        whenShown<QMessageBox>([&question](QMessageBox *box) {
+            question = box->text();
+            box->button(QMessageBox::Cancel)->click();
+        });
+    };
     auto policies = widget<AddEditDelTreeWidget>(page, "twPolicy");
-    policies->setCurrentItem(policies->findItems(QStringLiteral("default"), Qt::MatchExactly).value(0));
-    QVERIFY(policies->currentItem());
-    policies->setFocus();
-    const QList<QAction *> commands = policies->actions();
-    commands.at(2)->trigger();
+    const auto remove = [policies](const QString &name) {
+        policies->setCurrentItem(policies->findItems(name, Qt::MatchExactly).value(0));
+        QVERIFY(policies->currentItem());
+        policies->setFocus();
+        const QList<QAction *> commands = policies->actions();
+        commands.at(2)->trigger();
+    };
+    answerCancel();
+    remove(QStringLiteral("default"));
     QCOMPARE(question,
-             QStringLiteral("The policy \"default\" is the default policy. No policy will be the default policy. The queues %1 use it and will "
-                            "refuse every operation until a policy named \"default\" exists again.")
-                 .arg(QLocale().createSeparatedList({QStringLiteral("lab"), QStringLiteral("office")})));
+             QStringLiteral("The policy \"default\" is the default policy. The policy \"strict\" will become the default policy. The queue office and "
+                            "the class lab use it. After the store they will follow the policy \"strict\". That policy asks for a password to print, "
+                            "which \"default\" does not."));
     QVERIFY(!policies->findItems(QStringLiteral("default"), Qt::MatchExactly).isEmpty());
+    // A queue that moved to another policy after the load is known when the question comes.
+    QVERIFY2(adminRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, "ipp://localhost/printers/office", QByteArray(), "strict"), cupsLastErrorString());
+    answerCancel();
+    remove(QStringLiteral("strict"));
+    QCOMPARE(question, QStringLiteral("The policy \"strict\" is in use. The queue office uses it. After the store it will follow the policy \"default\"."));
+    QVERIFY(!policies->findItems(QStringLiteral("strict"), Qt::MatchExactly).isEmpty());
     page.change();
     QCOMPARE(messageCount(page), 0);
     QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));

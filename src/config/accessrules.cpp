@@ -295,27 +295,38 @@ QString locationSummary(const ConfigNode &location)
     return user.isEmpty() ? who : i18nc("who may reach a location; who must sign in", "%1; %2", who, user);
 }
 
-QString policySummary(const ConfigNode &policy)
+namespace
 {
-    // The first limit naming an operation governs it; "All" answers for the others.
-    const auto governing = [&policy](const char *operation) -> const ConfigNode * {
-        const ConfigNode *any = nullptr;
-        for (const ConfigNode &limit : policy.childNodes()) {
-            if (!limit.isBlock() || !is(limit.name(), "Limit")) {
-                continue;
+// The first limit naming an operation governs it; the first "All" answers for the others.
+const ConfigNode *governing(const ConfigNode &policy, const char *operation)
+{
+    const ConfigNode *any = nullptr;
+    for (const ConfigNode &limit : policy.childNodes()) {
+        if (!limit.isBlock() || !is(limit.name(), "Limit")) {
+            continue;
+        }
+        const QStringList names = limit.value().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString &name : names) {
+            if (is(name, operation)) {
+                return &limit;
             }
-            const QStringList names = limit.value().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            for (const QString &name : names) {
-                if (is(name, operation)) {
-                    return &limit;
-                }
-                if (is(name, "All") && !any) {
-                    any = &limit;
-                }
+            if (is(name, "All") && !any) {
+                any = &limit;
             }
         }
-        return any;
-    };
+    }
+    return any;
+}
+}
+
+bool asksForPassword(const ConfigNode &policy, const char *operation)
+{
+    const ConfigNode *limit = governing(policy, operation);
+    return limit && !requireWords(limit->childNodes()).isEmpty();
+}
+
+QString policySummary(const ConfigNode &policy)
+{
     const auto who = [](const ConfigNode *limit) {
         if (!limit) {
             return i18n("anyone");
@@ -327,7 +338,7 @@ QString policySummary(const ConfigNode &policy)
         const QString user = requireWords(limit->childNodes());
         return user.isEmpty() ? i18n("anyone") : user;
     };
-    return i18n("printing: %1; administration: %2", who(governing("Print-Job")), who(governing("Pause-Printer")));
+    return i18n("printing: %1; administration: %2", who(governing(policy, "Print-Job")), who(governing(policy, "Pause-Printer")));
 }
 
 QList<QPair<int, QStringList>> shadowedOperations(const ConfigNode &policy)

@@ -60,6 +60,9 @@ QString locationSummary(const ConfigNode &location);
 /** Who may do what under a policy, in a few words: "printing: anyone; administration: @SYSTEM". */
 QString policySummary(const ConfigNode &policy);
 
+/** Whether `policy` asks who someone is (a Require line) before it lets `operation` through. */
+bool asksForPassword(const ConfigNode &policy, const char *operation);
+
 /**
  * The operations that a limit of `policy` names after an earlier limit already named them:
  * the scheduler uses the first limit naming an operation, so these names have no effect

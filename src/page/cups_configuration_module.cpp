@@ -33,6 +33,7 @@
 #include <KLocalizedString>
 #include <KStandardGuiItem>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -217,7 +218,16 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     connect(ui->twPolicy, &AddEditDelTreeWidget::aboutToDeleteItem, this, &CupsConfigurationModule::preDeletePolicyItem);
     connect(ui->chbRemoteAnyCheckBox, &QCheckBox::clicked, this, &CupsConfigurationModule::onChbRemoteAnyCheckBoxClicked);
     ui->twPolicy->setDeleteGuard([this](QTreeWidgetItem *item) {
-        return confirmPolicyRemoval(this, ui->cbDefaultPolicy, item->text(0), m_queueQuery->queuesUsing(item->text(0)), m_queueQuery->hasAnswered());
+        // Which queues use the policy now: the server's queues may have changed since the load.
+        PolicyUsers users;
+        if (m_loaded) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            users.known = m_queueQuery->refresh(m_tools->target());
+            QApplication::restoreOverrideCursor();
+        }
+        users.printers = m_queueQuery->printersUsing(item->text(0));
+        users.classes = m_queueQuery->classesUsing(item->text(0));
+        return confirmPolicyRemoval(this, ui->cbDefaultPolicy, item->text(0), users, currentParts().policies);
     });
     ui->twListen->setDeleteGuard([this](QTreeWidgetItem *) {
         return confirmListenRemoval(this, ui->twListen->topLevelItemCount());
@@ -1021,6 +1031,10 @@ StoreSequence::Outcome CupsConfigurationModule::storeFile(const ConfigNode &root
     // Debugging turned on: where to read what it writes.
     const QString hint = outcome.stored ? LogsWindow::debugHint(before, outcome.serverBytes) : QString();
     showState(hint.isEmpty() ? outcome.state : i18nc("@info state and where to read the debugging information", "%1. %2", outcome.state, hint));
+    // Which queues follow which policy is asked again after every store.
+    if (outcome.stored) {
+        m_queueQuery->start(m_tools->target());
+    }
     return outcome;
 }
 

@@ -3,6 +3,8 @@
 
 #include "removalquestions.h"
 
+#include "accessrules.h"
+
 #include <KLocalizedString>
 #include <KStandardGuiItem>
 
@@ -24,36 +26,74 @@ bool askToRemove(QWidget *parent, const QString &title, const QString &text)
 }
 }
 
-bool confirmPolicyRemoval(QWidget *parent, QComboBox *defaultPolicy, const QString &name, const QStringList &queues, bool queuesKnown)
+bool confirmPolicyRemoval(QWidget *parent, QComboBox *defaultPolicy, const QString &name, const PolicyUsers &users, const QList<ConfigNode> &policies)
 {
     const int index = defaultPolicy->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
     const bool isDefault = index >= 0 && index == defaultPolicy->currentIndex();
-    if (!isDefault && queues.isEmpty()) {
+    const bool used = !users.printers.isEmpty() || !users.classes.isEmpty();
+    if (!isDefault && !used && users.known) {
         return true;
-    }
-    // The queues that name the policy refuse everything once it is gone.
-    QString users;
-    if (!queues.isEmpty()) {
-        users = i18np("The queue %2 uses it and will refuse every operation until a policy named \"%3\" exists again.",
-                      "The queues %2 use it and will refuse every operation until a policy named \"%3\" exists again.",
-                      queues.size(),
-                      QLocale().createSeparatedList(queues),
-                      name);
-    } else if (queuesKnown) {
-        users = i18n("No queue of the server uses it.");
-    }
-    if (!isDefault) {
-        return askToRemove(parent, i18n("Remove a Policy in Use"), i18n("The policy \"%1\" is in use. %2", name, users));
     }
     // The combo box moves to the next entry, or to the previous one from the last.
     const int next = index + 1 < defaultPolicy->count() ? index + 1 : index - 1;
+    const QString newDefault = isDefault ? (next >= 0 ? defaultPolicy->itemText(next) : QString()) : defaultPolicy->currentData().toString();
+    // What the scheduler applies in its place: the default policy when it exists, else the
+    // one named "default", else one it builds itself.
+    const auto find = [&policies, &name](const QString &wanted) -> const ConfigNode * {
+        for (const ConfigNode &policy : policies) {
+            if (policy.value() != name && policy.value().compare(wanted, Qt::CaseInsensitive) == 0) {
+                return &policy;
+            }
+        }
+        return nullptr;
+    };
+    const ConfigNode *fallback = newDefault.isEmpty() ? nullptr : find(newDefault);
+    if (!fallback) {
+        fallback = find(QStringLiteral("default"));
+    }
+    const ConfigNode *removed = nullptr;
+    for (const ConfigNode &policy : policies) {
+        removed = policy.value() == name ? &policy : removed;
+    }
+    const int count = users.printers.size() + users.classes.size();
+    QString instead = fallback
+        ? i18np("After the store it will follow the policy \"%2\".", "After the store they will follow the policy \"%2\".", count, fallback->value())
+        : i18np(
+            "After the store it will follow the scheduler's built-in policy, which lets only the job's owner and "
+            "administrators change jobs and only administrators manage the queues.",
+            "After the store they will follow the scheduler's built-in policy, which lets only the job's owner and "
+            "administrators change jobs and only administrators manage the queues.",
+            count);
+    if (fallback && removed && AccessRules::asksForPassword(*fallback, "Print-Job") && !AccessRules::asksForPassword(*removed, "Print-Job")) {
+        instead += QLatin1Char(' ') + i18n("That policy asks for a password to print, which \"%1\" does not.", name);
+    }
+
+    QString who;
+    if (used) {
+        QStringList named;
+        for (const QString &printer : users.printers) {
+            named << i18nc("a printer queue in a list", "the queue %1", printer);
+        }
+        for (const QString &klass : users.classes) {
+            named << i18nc("a class of printers in a list", "the class %1", klass);
+        }
+        who = i18np("%2 uses it.", "%2 use it.", named.size(), AccessRules::joined(named));
+        // Only the first letter of the sentence is raised.
+        who[0] = who.at(0).toUpper();
+        who += QLatin1Char(' ') + instead;
+    } else if (!users.known) {
+        who = i18n("The server did not tell which queues use it, so this page does not know whether any do.");
+    } else {
+        who = i18n("No queue of the server uses it.");
+    }
+    if (!isDefault) {
+        return askToRemove(parent,
+                           i18n("Remove a Policy in Use"),
+                           used ? i18n("The policy \"%1\" is in use. %2", name, who) : i18n("The policy \"%1\" may be in use. %2", name, who));
+    }
     const QString consequence =
         next >= 0 ? i18n("The policy \"%1\" will become the default policy.", defaultPolicy->itemText(next)) : i18n("No policy will be the default policy.");
-    QString text = i18n("The policy \"%1\" is the default policy. %2", name, consequence);
-    if (!users.isEmpty()) {
-        text += QLatin1Char(' ') + users;
-    }
-    return askToRemove(parent, i18n("Remove the Default Policy"), text);
+    return askToRemove(parent, i18n("Remove the Default Policy"), i18n("The policy \"%1\" is the default policy. %2 %3", name, consequence, who));
 }
 
 bool confirmListenRemoval(QWidget *parent, int count)

@@ -5,6 +5,7 @@
 
 #include "runningtransfer.h"
 
+#include <QEventLoop>
 #include <QTimer>
 
 QueueQuery::QueueQuery(QObject *parent)
@@ -45,6 +46,43 @@ bool QueueQuery::hasAnswered() const
 QStringList QueueQuery::queuesUsing(const QString &name) const
 {
     return m_queues.byPolicy.value(name);
+}
+
+QStringList QueueQuery::printersUsing(const QString &name) const
+{
+    QStringList printers;
+    const QStringList users = queuesUsing(name);
+    for (const QString &queue : users) {
+        if (!m_queues.classes.contains(queue)) {
+            printers << queue;
+        }
+    }
+    return printers;
+}
+
+QStringList QueueQuery::classesUsing(const QString &name) const
+{
+    QStringList classes;
+    const QStringList users = queuesUsing(name);
+    for (const QString &queue : users) {
+        if (m_queues.classes.contains(queue)) {
+            classes << queue;
+        }
+    }
+    return classes;
+}
+
+bool QueueQuery::refresh(const ServerTransfer::Target &target)
+{
+    start(target);
+    QEventLoop loop;
+    connect(this, &QueueQuery::finished, &loop, &QEventLoop::quit);
+    // The query's own deadline ends it; this one only guards the wait.
+    QTimer::singleShot(m_deadline + 500, &loop, &QEventLoop::quit);
+    if (m_running) {
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return !m_running && m_queues.ok;
 }
 
 void QueueQuery::stop()

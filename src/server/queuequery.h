@@ -37,6 +37,15 @@ public:
     bool hasAnswered() const;
     /** The printers and classes that use the policy `name`. */
     QStringList queuesUsing(const QString &name) const;
+    /** The printers, and apart the classes, that use the policy `name`. */
+    QStringList printersUsing(const QString &name) const;
+    QStringList classesUsing(const QString &name) const;
+
+    /**
+     * Asks `target` again and waits for the answer, at most the deadline, while the window
+     * keeps painting (input waits); true when the server answered.
+     */
+    bool refresh(const ServerTransfer::Target &target);
 
     /** The longest one query may take, connecting included (2 s). */
     void setDeadline(int msec);

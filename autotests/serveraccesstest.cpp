@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cups/cups.h>
 
@@ -424,9 +425,12 @@ void ServerAccessTest::fetchFailures()
         QVERIFY2(errors.first().startsWith(error), qPrintable(errors.first()));
         QVERIFY(errors.first().size() > error.size() || !error.endsWith(QLatin1Char(' ')));
         QVERIFY(!widget<QTabWidget>(page, "tabWidget")->isEnabled());
-        // The earlier values stay, and so does the tree a store would start from.
-        QCOMPARE(widget<QSpinBox>(page, "sbMaxJobs")->value(), 700);
-        QVERIFY(page.getOptions(true).toData().contains("MaxJobs 700"));
+        // Nothing of the earlier file stays to be taken for this server's: the form is
+        // empty (the spin box back at its initial value) and nothing can be stored.
+        QVERIFY(!page.isLoaded());
+        QCOMPARE(widget<QSpinBox>(page, "sbMaxJobs")->value(), 500);
+        QCOMPARE(widget<QTreeWidget>(page, "twLocation")->topLevelItemCount(), 0);
+        QVERIFY(!page.getOptions(true).toData().contains("MaxJobs 700"));
     }
     QCOMPARE(messages(page, KMessageWidget::Warning), warning.isEmpty() ? QStringList() : QStringList{warning});
 }

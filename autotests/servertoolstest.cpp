@@ -29,6 +29,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <csignal>
 
@@ -251,18 +252,28 @@ void ServerToolsTest::connectToNothing()
     for (const char *name : {"pbEditFile", "pbLogs", "pbShowChanges", "pbRestore"}) {
         QVERIFY(!page.findChild<QPushButton *>(QLatin1String(name))->isEnabled());
     }
-    // Apply stores nothing there, and the page stays changed.
+    // The form shows nothing of the last file under the new server's name, and Apply
+    // stores nothing there.
+    auto lines = page.findChild<QTreeWidget *>(QStringLiteral("twListen"));
+    QCOMPARE(lines->topLevelItemCount(), 0);
+    QCOMPARE(page.findChild<QTreeWidget *>(QStringLiteral("twPolicy"))->topLevelItemCount(), 0);
+    for (QCheckBox *box : page.findChildren<QCheckBox *>()) {
+        QVERIFY2(box->checkState() == Qt::Unchecked, qPrintable(box->objectName()));
+    }
+    QVERIFY2(stateLine(page).endsWith(QStringLiteral("Nothing is loaded.")), qPrintable(stateLine(page)));
     page.change();
     QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), TestScheduler::openServerText());
     // Only servers that answered are offered again; the way back works.
     QCOMPARE(ServerChoice::recent().size(), std::min(recentBefore + 1, int(ServerChoice::s_recentLimit)));
     QVERIFY(ServerChoice::recent().first().port != 1);
     {
+        // The refused Apply left the page changed: Connect... asks first.
         ModalSteps steps({connectTo(TestScheduler::address(QStringLiteral("open"))), answer(QMessageBox::Discard)});
         QVERIFY(tools->chooseServer());
         QVERIFY(waitFor(steps));
     }
     QVERIFY(page.isLoaded());
+    QVERIFY(lines->topLevelItemCount() > 0);
     QVERIFY(page.findChild<QPushButton *>(QStringLiteral("pbEditFile"))->isEnabled());
 }
 
@@ -418,7 +429,7 @@ void ServerToolsTest::readLogs()
     LogsWindow *window = tools->logsWindow();
     QVERIFY(window);
     const auto reloads = [window] {
-        return window->view(LogsWindow::ErrorLog)->textView()->toPlainText().count(QStringLiteral("No JobPrivateValues defined in policy default"));
+        return window->view(LogsWindow::ErrorLog)->textView()->toPlainText().count(QStringLiteral("No JobPrivateValues defined in policy "));
     };
     const int before = reloads();
 

@@ -37,6 +37,8 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -219,7 +221,9 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     connect(ui->chbRemoteAnyCheckBox, &QCheckBox::clicked, this, &CupsConfigurationModule::onChbRemoteAnyCheckBoxClicked);
     ui->twPolicy->setDeleteGuard([this](QTreeWidgetItem *item) {
         // Which queues use the policy now: the server's queues may have changed since the load.
+        // Without a server's file there are no queues to ask about.
         PolicyUsers users;
+        users.asked = m_loaded;
         if (m_loaded) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             users.known = m_queueQuery->refresh(m_tools->target());
@@ -934,8 +938,9 @@ void CupsConfigurationModule::access()
 
     const auto fail = [this](const QString &text) {
         messagesManager()->newMessage(text, KCMZS::Error, QString(), KCMZS::Normal);
+        clearForm();
         ui->tabWidget->setEnabled(false);
-        showState();
+        showState(i18n("Nothing is loaded."));
     };
 
     std::optional<ServerTransfer::Result> early;
@@ -1036,6 +1041,37 @@ StoreSequence::Outcome CupsConfigurationModule::storeFile(const ConfigNode &root
         m_queueQuery->start(m_tools->target());
     }
     return outcome;
+}
+
+void CupsConfigurationModule::clearForm()
+{
+    // No file, no values: nothing of an earlier file may stand under this server's name.
+    m_loaded = false;
+    m_serverBytes.clear();
+    findChild<QPushButton *>(QStringLiteral("pbShowChanges"))->setEnabled(false);
+    findChild<QPushButton *>(QStringLiteral("pbRestore"))->setEnabled(false);
+    m_tools->loaded(false);
+    setOptions(ConfigNode());
+    const auto checkBoxes = ui->tabWidget->findChildren<QCheckBox *>();
+    for (QCheckBox *box : checkBoxes) {
+        const QSignalBlocker blocker(box);
+        box->setTristate(false);
+        box->setChecked(false);
+    }
+    const auto lineEdits = ui->tabWidget->findChildren<QLineEdit *>();
+    for (QLineEdit *edit : lineEdits) {
+        const QSignalBlocker blocker(edit);
+        edit->clear();
+    }
+    const auto lists = ui->tabWidget->findChildren<QListWidget *>();
+    for (QListWidget *list : lists) {
+        const QSignalBlocker blocker(list);
+        for (int i = 0; i < list->count(); ++i) {
+            list->item(i)->setCheckState(Qt::Unchecked);
+        }
+    }
+    findChild<QLabel *>(QStringLiteral("lAccessSummary"))->setText(i18n("Nothing is loaded."));
+    Q_EMIT changed(false);
 }
 
 void CupsConfigurationModule::showState(const QString &text)

@@ -80,6 +80,8 @@ private:
     void showChanges();
     /** The server's lines that `upload` leaves out because they hold the scheduler's default. */
     QStringList leftOutDefaults(const QByteArray &upload) const;
+    /** Empties the form after a load that brought no file. */
+    void clearForm();
     /** The lines `upload` adds that hold the scheduler's default. */
     QStringList addedDefaults(const QByteArray &upload) const;
     QStringList defaultLines(const QStringList &lines) const;

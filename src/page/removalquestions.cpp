@@ -31,7 +31,7 @@ bool confirmPolicyRemoval(QWidget *parent, QComboBox *defaultPolicy, const QStri
     const int index = defaultPolicy->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
     const bool isDefault = index >= 0 && index == defaultPolicy->currentIndex();
     const bool used = !users.printers.isEmpty() || !users.classes.isEmpty();
-    if (!isDefault && !used && users.known) {
+    if (!isDefault && !used && (users.known || !users.asked)) {
         return true;
     }
     // The combo box moves to the next entry, or to the previous one from the last.
@@ -81,9 +81,9 @@ bool confirmPolicyRemoval(QWidget *parent, QComboBox *defaultPolicy, const QStri
         // Only the first letter of the sentence is raised.
         who[0] = who.at(0).toUpper();
         who += QLatin1Char(' ') + instead;
-    } else if (!users.known) {
+    } else if (users.asked && !users.known) {
         who = i18n("The server did not tell which queues use it, so this page does not know whether any do.");
-    } else {
+    } else if (users.asked) {
         who = i18n("No queue of the server uses it.");
     }
     if (!isDefault) {
@@ -93,7 +93,10 @@ bool confirmPolicyRemoval(QWidget *parent, QComboBox *defaultPolicy, const QStri
     }
     const QString consequence =
         next >= 0 ? i18n("The policy \"%1\" will become the default policy.", defaultPolicy->itemText(next)) : i18n("No policy will be the default policy.");
-    return askToRemove(parent, i18n("Remove the Default Policy"), i18n("The policy \"%1\" is the default policy. %2 %3", name, consequence, who));
+    return askToRemove(parent,
+                       i18n("Remove the Default Policy"),
+                       who.isEmpty() ? i18n("The policy \"%1\" is the default policy. %2", name, consequence)
+                                     : i18n("The policy \"%1\" is the default policy. %2 %3", name, consequence, who));
 }
 
 bool confirmListenRemoval(QWidget *parent, int count)

@@ -14,6 +14,8 @@ class QWidget;
 
 /** What the server told of the queues that use a policy. */
 struct PolicyUsers {
+    /** Whether there was a server to ask (a file was loaded from one). */
+    bool asked = false;
     /** Whether the server answered; otherwise the page does not know who uses the policy. */
     bool known = false;
     QStringList printers;

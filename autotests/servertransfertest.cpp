@@ -144,7 +144,9 @@ void ServerTransferTest::cutShort()
     page.access();
     QCOMPARE(messages(page, KMessageWidget::Error), QStringList{expected});
     QVERIFY(!page.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->isEnabled());
-    QCOMPARE(maxJobs(page), 701);
+    // Nor anything of the file before it: the form is empty, and nothing can be stored.
+    QVERIFY(!page.isLoaded());
+    QCOMPARE(maxJobs(page), 500);
 }
 
 void ServerTransferTest::trickle()

@@ -23,8 +23,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,6 +92,7 @@ private Q_SLOTS:
     void backupsArePruned();
     void serverThatDoesNotComeBack();
     void serverThatNoLongerLetsUsRead();
+    void storeThatCutsThePageOff();
     void ignoredLinesAreTold();
     void complaintsInLog();
 
@@ -287,8 +290,66 @@ void StoreVerifyTest::serverThatDoesNotComeBack()
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(QStringLiteral("did not answer within 10 seconds afterwards")), qPrintable(errors.first()));
     QVERIFY2(errors.first().contains(Backups::folder(QString::fromLatin1(responder.address()))), qPrintable(errors.first()));
+    // It says how to put the file back where the server runs.
+    QVERIFY2(errors.first().contains(QStringLiteral("cupsd.conf.O beside cupsd.conf) over cupsd.conf and restart the scheduler")), qPrintable(errors.first()));
     qInfo() << "gave up after" << took << "ms";
     QVERIFY(took < StoreSequence::s_comebackLimit + 5000);
+    // A later failure adds to that message instead of replacing it.
+    const QString recovery = errors.first();
+    page.access();
+    const QStringList later = messages(page, KMessageWidget::Error);
+    QCOMPARE(later.size(), 2);
+    QCOMPARE(later.first(), recovery);
+}
+
+void StoreVerifyTest::storeThatCutsThePageOff()
+{
+    // A scheduler of its own: the stored file makes it listen where nobody reaches it.
+    const QString name = QStringLiteral("cutoff");
+    QVERIFY(TestScheduler::start(name));
+    const auto stop = qScopeGuard([&name] {
+        TestScheduler::stop(name);
+    });
+    TestScheduler::use(name);
+    const QByteArray before = TestScheduler::listenLine(name) + "<Location />\n  Order allow,deny\n</Location>\n"
+                                                                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+    QVERIFY(TestScheduler::setServerFile(name, before));
+    CupsConfigurationModule page;
+    page.access();
+    QVERIFY(page.isLoaded());
+    auto listen = page.findChild<QTreeWidget *>(QStringLiteral("twListen"));
+    QCOMPARE(listen->topLevelItemCount(), 1);
+    listen->topLevelItem(0)->setText(0, QStringLiteral("10.99.99.99:%1").arg(TestScheduler::port(name)));
+
+    // Cancel, the default answer, stores nothing.
+    QString question;
+    whenShown<QMessageBox>([&question](QMessageBox *box) {
+        question = box->text();
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
+        box->button(QMessageBox::Cancel)->click();
+    });
+    page.change();
+    QVERIFY2(question.startsWith(QStringLiteral("The new configuration no longer listens on %1,").arg(QString::fromLatin1(TestScheduler::address(name)))),
+             qPrintable(question));
+    QCOMPARE(TestScheduler::serverFile(name), before);
+    QVERIFY(page.uploadBytes().contains("Listen 10.99.99.99:"));
+
+    // Stored anyway: the server is gone for this page, and the message says how to recover.
+    whenShown<QMessageBox>([](QMessageBox *box) {
+        const QList<QAbstractButton *> buttons = box->buttons();
+        for (QAbstractButton *button : buttons) {
+            if (box->buttonRole(button) == QMessageBox::DestructiveRole) {
+                button->click();
+            }
+        }
+    });
+    page.change();
+    QVERIFY(TestScheduler::serverFile(name).contains("Listen 10.99.99.99:"));
+    const QStringList errors = messages(page, KMessageWidget::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("cupsd.conf.O"))
+                 && errors.first().contains(Backups::folder(QString::fromLatin1(TestScheduler::address(name)))),
+             qPrintable(errors.first()));
 }
 
 void StoreVerifyTest::serverThatNoLongerLetsUsRead()

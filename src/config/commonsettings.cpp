@@ -332,8 +332,8 @@ QString printingWords(const Parts &parts, bool remote)
         const QString path = location.value();
         if (path.size() > 10 && (path.startsWith(QLatin1String("/printers/")) || path.startsWith(QLatin1String("/classes/")))) {
             const QString queue = words(reach(parts.locations, path, QStringLiteral("POST")), remote);
-            if (queue != printers && !text.contains(i18n("%1: %2", path, queue))) {
-                text << i18n("%1: %2", path, queue);
+            if (queue != printers && !text.contains(i18nc("a resource or queue, and who may reach it", "%1: %2", path, queue))) {
+                text << i18nc("a resource or queue, and who may reach it", "%1: %2", path, queue);
             }
         }
     }
@@ -371,7 +371,7 @@ QString adminWords(const Parts &parts, bool remote)
             labels[reading] = i18n("the configuration");
             labels.removeAt(changing);
         }
-        text << (text.isEmpty() ? group.first : i18n("%1: %2", AccessRules::joined(labels), group.first));
+        text << (text.isEmpty() ? group.first : i18nc("a resource or queue, and who may reach it", "%1: %2", AccessRules::joined(labels), group.first));
     }
     return text.join(QStringLiteral("; "));
 }

@@ -21,12 +21,14 @@
 #include "pendingchanges.h"
 #include "policydialog.h"
 #include "queuequery.h"
+#include "reachability.h"
 #include "removalquestions.h"
 #include "rulesummaries.h"
 #include "servertools.h"
 #include "servertransfer.h"
 #include "storesequence.h"
 #include "ui_cups_configuration_module.h"
+#include "uploadcheck.h"
 
 #include <qzl.h>
 
@@ -184,7 +186,7 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
         const auto done = qScopeGuard([this] {
             stateWidget()->resetState();
         });
-        messagesManager()->clearMessages();
+        clearMessages();
         showState(i18n("Storing the configuration..."));
         const StoreSequence::Outcome outcome = storeFile(ConfigNode::fromFileData(bytes), bytes);
         if (outcome.stored) {
@@ -931,7 +933,7 @@ void CupsConfigurationModule::access()
     const auto done = qScopeGuard([this] {
         stateWidget()->resetState();
     });
-    messagesManager()->clearMessages();
+    clearMessages();
     m_loadWarning.clear();
     ui->tabWidget->setEnabled(true);
     showState(i18n("Loading the configuration..."));
@@ -952,6 +954,11 @@ void CupsConfigurationModule::access()
     if (!fetched.ok) {
         fail(fetched.error);
         return;
+    }
+    // The server answers again: the way back is no longer needed.
+    if (!m_recovery.isEmpty()) {
+        m_recovery.clear();
+        messagesManager()->clearMessages();
     }
 
     const ConfigNode root = ConfigNode::fromFileData(fetched.data);
@@ -985,7 +992,7 @@ void CupsConfigurationModule::change()
     });
     // What the message area shows is the state of this store; only the warning about the
     // loaded file's unreadable lines holds until the next load.
-    messagesManager()->clearMessages();
+    clearMessages();
     showState(i18n("Storing the configuration..."));
     if (!m_loadWarning.isEmpty()) {
         messagesManager()->newMessage(m_loadWarning, KCMZS::Warning, QString(), KCMZS::Normal);
@@ -1020,12 +1027,33 @@ QByteArray CupsConfigurationModule::uploadBytes()
 StoreSequence::Outcome CupsConfigurationModule::storeFile(const ConfigNode &root, const QByteArray &bytes)
 {
     const QByteArray before = m_serverBytes;
+    if (!confirmReachable(root)) {
+        StoreSequence::Outcome kept;
+        kept.serverBytes = m_serverBytes;
+        kept.messages << StoreSequence::Message{
+            StoreSequence::Message::Warning,
+            i18n("Nothing was stored on %1: the new configuration would have cut this page off from it.", m_tools->serverName())};
+        showState(i18n("Not stored"));
+        messagesManager()->newMessage(kept.messages.first().text, KCMZS::Warning, QString(), KCMZS::Normal);
+        return kept;
+    }
     StoreSequence sequence;
     sequence.setTarget(m_tools->target());
     sequence.setProgress([this](const QString &text) {
         showState(text);
     });
+    // The checks, the upload and the wait for the restarted server take a while.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const StoreSequence::Outcome outcome = sequence.run(m_serverBytes, root, bytes);
+    QApplication::restoreOverrideCursor();
+    // A server that did not come back keeps the way to recover in view until it answers again.
+    if (outcome.stored && outcome.unreachable) {
+        for (const StoreSequence::Message &message : outcome.messages) {
+            if (message.severity == StoreSequence::Message::Error) {
+                m_recovery = message.text;
+            }
+        }
+    }
     m_serverBytes = outcome.serverBytes;
     for (const StoreSequence::Message &message : outcome.messages) {
         messagesManager()->newMessage(message.text,
@@ -1041,6 +1069,51 @@ StoreSequence::Outcome CupsConfigurationModule::storeFile(const ConfigNode &root
         m_queueQuery->start(m_tools->target());
     }
     return outcome;
+}
+
+bool CupsConfigurationModule::confirmReachable(const ConfigNode &root)
+{
+    // A file without any address is refused by the store itself.
+    if (!UploadCheck::listensSomewhere(root)) {
+        return true;
+    }
+    const ServerTransfer::Target target = m_tools->target();
+    const Reachability::Loss loss = Reachability::lost(ConfigNode::fromFileData(m_serverBytes), root, QString::fromUtf8(target.host), target.port);
+    if (!loss.any()) {
+        return true;
+    }
+    const QString server = m_tools->serverName();
+    QStringList lost;
+    if (loss.address) {
+        lost << i18n(
+            "The new configuration no longer listens on %1, the address this page uses to reach the server: after the store neither this page "
+            "nor the clients that use that address can reach it.",
+            server);
+    }
+    if (loss.configuration) {
+        lost << i18n(
+            "The new rules for /admin/conf refuse other computers, so this page, which reaches %1 over the network, could no longer read or "
+            "change the configuration.",
+            server);
+    }
+    lost << i18n("Putting it right would then need the server's own computer.");
+    // Over the window that asked for the store: the page, or the editor.
+    QWidget *parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    QMessageBox box(QMessageBox::Warning, i18n("Cut This Page Off from the Server?"), lost.join(QLatin1Char(' ')), QMessageBox::Cancel, parent);
+    KStandardGuiItem::assign(qobject_cast<QPushButton *>(box.button(QMessageBox::Cancel)), KStandardGuiItem::Cancel);
+    QPushButton *store = box.addButton(i18n("Store Anyway"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == store;
+}
+
+void CupsConfigurationModule::clearMessages()
+{
+    messagesManager()->clearMessages();
+    // What to do about a server that did not come back stays until it answers again.
+    if (!m_recovery.isEmpty()) {
+        messagesManager()->newMessage(m_recovery, KCMZS::Error, QString(), KCMZS::Normal);
+    }
 }
 
 void CupsConfigurationModule::clearForm()
@@ -1417,7 +1490,7 @@ void CupsConfigurationModule::restoreBackup()
     const auto done = qScopeGuard([this] {
         stateWidget()->resetState();
     });
-    messagesManager()->clearMessages();
+    clearMessages();
     showState(i18n("Restoring the configuration..."));
     if (!storeFile(ConfigNode::fromFileData(bytes), bytes).stored) {
         markAsChanged();

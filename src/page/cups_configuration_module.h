@@ -80,6 +80,10 @@ private:
     void showChanges();
     /** The server's lines that `upload` leaves out because they hold the scheduler's default. */
     QStringList leftOutDefaults(const QByteArray &upload) const;
+    /** Asks before a store that would cut this page off from its server; true to go on. */
+    bool confirmReachable(const ConfigNode &root);
+    /** Clears the message area but for the way to recover a server that did not come back. */
+    void clearMessages();
     /** Empties the form after a load that brought no file. */
     void clearForm();
     /** The lines `upload` adds that hold the scheduler's default. */
@@ -124,6 +128,8 @@ private:
     QByteArray m_serverBytes;
     // The reader's warning about the loaded file; it stays shown until the next load.
     QString m_loadWarning;
+    // How to put back the file of a server that did not come back after a store.
+    QString m_recovery;
     // What each bound widget showed when the last file had been shown, to tell edited
     // widgets from untouched ones when storing.
     QHash<QWidget *, QVariant> m_loadedValues;

@@ -150,11 +150,14 @@ StoreSequence::Outcome StoreSequence::run(const QByteArray &serverBytes, const C
         outcome.messages << Message{
             Message::Error,
             i18n("The new configuration was stored on %1, but the server did not answer within %2 seconds afterwards: the scheduler may "
-                 "have stopped. The previous configuration is saved in %3.",
+                 "have stopped, or it no longer listens where this page reaches it. The previous configuration is saved in %3 on this computer. "
+                 "To put it back, on the server's own computer copy that file (or the scheduler's own copy of the previous file, cupsd.conf.O "
+                 "beside cupsd.conf) over cupsd.conf and restart the scheduler.",
                  server,
                  s_comebackLimit / 1000,
                  backup)};
         outcome.state = i18n("Stored; the server did not answer afterwards");
+        outcome.unreachable = true;
     } else if (after.data != bytes) {
         // What the server holds now is the base of the next store.
         outcome.serverBytes = after.data;

@@ -42,6 +42,8 @@ public:
         QByteArray serverBytes;
         /** Where the file that was replaced is kept. */
         QString backup;
+        /** Stored, but the server did not answer afterwards. */
+        bool unreachable = false;
     };
 
     /** How long a store waits for the restarted server to answer (10 s). */

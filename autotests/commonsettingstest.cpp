@@ -206,6 +206,7 @@ private Q_SLOTS:
     void summaryReadsEveryRule();
     void internetBoxFollowsTheRootLocation_data();
     void internetBoxFollowsTheRootLocation();
+    void listRowsSayWhoMay();
 };
 
 void CommonSettingsTest::likeLibcups_data()
@@ -617,4 +618,28 @@ void CommonSettingsTest::internetBoxFollowsTheRootLocation()
         }
         QCOMPARE(allowAll, checked);
     }
+}
+
+void CommonSettingsTest::listRowsSayWhoMay()
+{
+    CupsConfigurationModule page;
+    page.setOptions(ConfigNode::fromFileData(corpus("001-openprinting-stock-sample.conf")));
+    const auto rows = [&page](const char *name) {
+        QStringList texts;
+        auto list = page.findChild<QTreeWidget *>(QLatin1String(name));
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            texts << list->topLevelItem(i)->text(0) + QStringLiteral(": ") + list->topLevelItem(i)->text(1);
+        }
+        return texts;
+    };
+    QCOMPARE(rows("twLocation"),
+             QStringList({QStringLiteral("/: this computer only"),
+                          QStringLiteral("/admin: this computer only; @SYSTEM"),
+                          QStringLiteral("/admin/conf: this computer only; @SYSTEM"),
+                          QStringLiteral("/admin/log: this computer only; @SYSTEM")}));
+    // "authenticated" asks for a password to print through its AuthType alone.
+    QCOMPARE(rows("twPolicy"),
+             QStringList({QStringLiteral("default: printing: anyone; administration: @SYSTEM"),
+                          QStringLiteral("authenticated: printing: any user with a password; administration: @SYSTEM"),
+                          QStringLiteral("kerberos: printing: any user with a password; administration: @SYSTEM")}));
 }

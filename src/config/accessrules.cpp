@@ -168,11 +168,25 @@ QList<Rule> rules(const QList<ConfigNode> &locations)
     return result;
 }
 
-// "Require user @SYSTEM" in words: who must sign in.
+// "Require user @SYSTEM" in words: who must sign in. Read in order, as the scheduler
+// does: an AuthType other than None asks for some valid user unless a Require says who,
+// and "AuthType None" lets anyone in again.
 QString requireWords(const QList<ConfigNode> &lines)
 {
+    QString who;
     for (const ConfigNode &line : lines) {
-        if (!is(line.name(), "Require") || line.isBlock()) {
+        if (line.isBlock()) {
+            continue;
+        }
+        if (is(line.name(), "AuthType")) {
+            if (is(line.value().trimmed(), "None")) {
+                who.clear();
+            } else if (who.isEmpty()) {
+                who = i18n("any user with a password");
+            }
+            continue;
+        }
+        if (!is(line.name(), "Require")) {
             continue;
         }
         QStringList words = line.value().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -181,19 +195,18 @@ QString requireWords(const QList<ConfigNode> &lines)
         }
         const QString kind = words.takeFirst();
         if (is(kind, "valid-user")) {
-            return i18n("any user with a password");
-        }
-        if (is(kind, "group")) {
-            return i18np("a member of the group %2", "a member of the groups %2", words.size(), joined(words));
-        }
-        if (words.contains(QStringLiteral("@OWNER"), Qt::CaseInsensitive) && words.size() > 1) {
+            who = i18n("any user with a password");
+        } else if (is(kind, "group")) {
+            who = i18np("a member of the group %2", "a member of the groups %2", words.size(), joined(words));
+        } else if (words.contains(QStringLiteral("@OWNER"), Qt::CaseInsensitive) && words.size() > 1) {
             QStringList others = words;
             others.removeAll(QStringLiteral("@OWNER"));
-            return i18n("the job's owner or %1", joined(others));
+            who = i18n("the job's owner or %1", joined(others));
+        } else {
+            who = joined(words);
         }
-        return joined(words);
     }
-    return QString();
+    return who;
 }
 
 bool sameSet(QStringList a, QStringList b)

@@ -532,6 +532,11 @@ void CommonSettingsTest::summaryReadsEveryRule_data()
     // The scheduler's own default order is "deny,allow": without an Order line, everyone.
     QTest::newRow("no Order line") << open + "<Location />\n</Location>\n<Location /admin>\n  Order allow,deny\n</Location>\n"
                                    << QStringLiteral("Printing allowed from: everywhere. Administration: this computer only.") << Qt::Checked << Qt::Unchecked;
+    // The scheduler splits a directive at a tab as at a space.
+    QTest::newRow("a tab after Allow") << open
+            + "<Location />\n  Order allow,deny\n  Allow\tall\n</Location>\n<Location /admin>\n  Order allow,deny\n</Location>\n"
+                                       << QStringLiteral("Printing allowed from: everywhere. Administration: this computer only.") << Qt::Checked
+                                       << Qt::Unchecked;
     QTest::newRow("a queue of its own and a Deny")
         << open
             + "<Location />\n  Order deny,allow\n  Deny 10.0.0.0/8\n</Location>\n<Location /printers/office>\n  Order allow,deny\n  Allow @LOCAL\n</Location>\n"

@@ -4,8 +4,11 @@
 #include "confignode.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cups/cups.h>
 
 namespace
 {
@@ -156,6 +159,8 @@ private Q_SLOTS:
     void dump();
     void corpus_data();
     void corpus();
+    void likeLibcups_data();
+    void likeLibcups();
 };
 
 void ConfigNodeTest::readLine_data()
@@ -173,7 +178,6 @@ void ConfigNodeTest::readLine_data()
     QTest::newRow("trailing comment") << QByteArray("Browsing Off # legacy") << QStringLiteral("Browsing") << QStringLiteral("Off")
                                       << QStringLiteral("# legacy");
     QTest::newRow("no value") << QByteArray("PageLogFormat") << QStringLiteral("PageLogFormat") << QString() << QString();
-    QTest::newRow("carriage return") << QByteArray("LogLevel warn\r") << QStringLiteral("LogLevel") << QStringLiteral("warn") << QString();
     QTest::newRow("indented with tabs") << QByteArray("\t  LogLevel warn \t") << QStringLiteral("LogLevel") << QStringLiteral("warn") << QString();
 }
 
@@ -332,10 +336,11 @@ void ConfigNodeTest::writeFailure()
 
 void ConfigNodeTest::bytesSurvive()
 {
-    // Every byte but NUL and the line feed, in a comment and in a value, and an empty block.
+    // Every byte but NUL and the line ends (LF, CR), in a comment and in a value, and an
+    // empty block.
     QByteArray all;
     for (int b = 1; b < 256; ++b) {
-        if (b != '\n' && b != '#') {
+        if (b != '\n' && b != '\r' && b != '#') {
             all.append(char(b));
         }
     }
@@ -557,6 +562,94 @@ void ConfigNodeTest::corpus()
     QVERIFY(ConfigNode::lastError().isEmpty());
     QCOMPARE(second, canonical(first));
     QCOMPARE(second.toData(), text);
+}
+
+namespace
+{
+// What the scheduler reads from a file: each directive or block line as libcups'
+// cupsFileGetConf gives it, with the scheduler's own line buffer of 2,048 bytes.
+QStringList libcupsLines(const QString &path)
+{
+    QStringList lines;
+    cups_file_t *file = cupsFileOpen(QFile::encodeName(path).constData(), "r");
+    if (!file) {
+        return {QStringLiteral("cannot open")};
+    }
+    char line[2048];
+    char *value = nullptr;
+    int number = 0;
+    while (cupsFileGetConf(file, line, sizeof(line), &value, &number)) {
+        lines << QString::fromLatin1(line) + QLatin1Char('|') + QString::fromLatin1(value ? value : "");
+    }
+    cupsFileClose(file);
+    return lines;
+}
+
+QStringList libcupsLines(const QByteArray &bytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.conf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        return {QStringLiteral("cannot write")};
+    }
+    file.close();
+    return libcupsLines(path);
+}
+}
+
+void ConfigNodeTest::likeLibcups_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QDir dir(QStringLiteral(CORPUS_DIR));
+    const QStringList files = dir.entryList({QStringLiteral("*.conf")}, QDir::Files, QDir::Name);
+    for (const QString &name : files) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QTest::newRow(qPrintable(name)) << file.readAll();
+    }
+    QTest::newRow("escaped hash") << QByteArray("ServerAdmin root\\#ops@example.org\nServerName a\\#b # c\nMaxJobs 5 # x # y\n");
+    QTest::newRow("lone CR ends a line") << QByteArray("<Location />\n  Order allow,deny # note\r  Allow all\n</Location>\n");
+    QTest::newRow("CR LF") << QByteArray("LogLevel warn\r\nMaxJobs 5\r\n");
+    QTest::newRow("long comment") << QByteArray("# ") + QByteArray(3000, 'x') + "\nMaxJobs 5\n";
+    QTest::newRow("long value") << QByteArray("ServerAdmin ") + QByteArray(2035, 'a') + "\n";
+    QTest::newRow("NUL") << QByteArray("MaxJobs 5\0 Listen *:1\rLogLevel info\n", 39);
+}
+
+void ConfigNodeTest::likeLibcups()
+{
+    QFETCH(QByteArray, bytes);
+    const QStringList scheduler = libcupsLines(bytes);
+    QVERIFY(!scheduler.isEmpty());
+    // The reader's own lines, named as cupsFileGetConf names them.
+    QStringList page;
+    const std::function<void(const ConfigNode &)> walk = [&page, &walk](const ConfigNode &parent) {
+        for (const ConfigNode &node : parent.childNodes()) {
+            if (node.name().isEmpty()) {
+                continue;
+            }
+            // The reader keeps a value's bytes as they stand: "\#" is the scheduler's "#".
+            const QString value = QString(node.value()).replace(QLatin1String("\\#"), QLatin1String("#")).trimmed();
+            if (!node.isBlock()) {
+                page << node.name() + QLatin1Char('|') + value;
+                continue;
+            }
+            page << (value.isEmpty() ? QStringLiteral("<%1>|").arg(node.name()) : QStringLiteral("<%1|%2").arg(node.name(), value));
+            walk(node);
+            page << QStringLiteral("</%1>|").arg(node.name());
+        }
+    };
+    const ConfigNode tree = ConfigNode::fromFileData(bytes);
+    walk(tree);
+    for (int i = 0; i < std::max(page.size(), scheduler.size()); ++i) {
+        // Closing lines are named after their block; the scheduler reads any letter case.
+        const QString ours = page.value(i);
+        const QString theirs = scheduler.value(i);
+        QVERIFY2(ours == theirs || (ours.startsWith(QLatin1String("</")) && ours.compare(theirs, Qt::CaseInsensitive) == 0),
+                 qPrintable(QStringLiteral("line %1: page \"%2\", libcups \"%3\"").arg(i + 1).arg(ours, theirs)));
+    }
+    // What the page writes back unedited means to the scheduler what the file meant.
+    QCOMPARE(libcupsLines(tree.toData()), scheduler);
 }
 
 QTEST_GUILESS_MAIN(ConfigNodeTest)

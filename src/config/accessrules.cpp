@@ -54,6 +54,20 @@ unsigned limitBits(const ConfigNode &limit)
     return is(limit.name(), "LimitExcept") ? (AllMethods ^ bits) : bits;
 }
 
+// A directive as the scheduler splits it, at any white space: the reader splits at a space
+// only, so a name may still hold "Allow\t@LOCAL".
+ConfigNode directive(const ConfigNode &line)
+{
+    const QString name = line.name();
+    for (int i = 0; i < name.size(); ++i) {
+        if (name.at(i) == QLatin1Char('\t') || name.at(i) == QLatin1Char('\v') || name.at(i) == QLatin1Char('\f')) {
+            const QString rest = name.mid(i + 1) + (line.value().isEmpty() ? QString() : QLatin1Char(' ') + line.value());
+            return ConfigNode(name.left(i), rest.trimmed(), false);
+        }
+    }
+    return line;
+}
+
 bool isLimit(const ConfigNode &node)
 {
     return node.isBlock() && (is(node.name(), "Limit") || is(node.name(), "LimitExcept"));
@@ -90,10 +104,11 @@ Reach evaluate(const QList<ConfigNode> &lines)
     bool denyFirst = true;
     QStringList allows;
     QStringList denies;
-    for (const ConfigNode &line : lines) {
-        if (line.isBlock()) {
+    for (const ConfigNode &block : lines) {
+        if (block.isBlock()) {
             continue;
         }
+        const ConfigNode line = directive(block);
         if (is(line.name(), "Order")) {
             const QString order = line.value().trimmed();
             if (order.startsWith(QLatin1String("deny"), Qt::CaseInsensitive)) {
@@ -174,10 +189,11 @@ QList<Rule> rules(const QList<ConfigNode> &locations)
 QString requireWords(const QList<ConfigNode> &lines)
 {
     QString who;
-    for (const ConfigNode &line : lines) {
-        if (line.isBlock()) {
+    for (const ConfigNode &each : lines) {
+        if (each.isBlock()) {
             continue;
         }
+        const ConfigNode line = directive(each);
         if (is(line.name(), "AuthType")) {
             if (is(line.value().trimmed(), "None")) {
                 who.clear();

@@ -394,26 +394,41 @@ ConfigNode ConfigNode::fromData(const QByteArray &data)
         return root;
     }
 
-    // The scheduler reads a line up to its first NUL byte and goes on with the next line; so
-    // does the reader, and it names those lines, since their rest is lost on the next store.
-    // memchr: QByteArray::indexOf(char) looks at one byte at a time.
+    // The lines the scheduler reads (cupsFileGets): a line ends at LF, CR LF or a lone CR,
+    // and after 2,047 bytes, where the rest is read as the next line. Within a line it reads
+    // up to the first NUL byte. The reader splits where the scheduler does, so that it
+    // never sees other lines than the scheduler, and names the lines it had to cut.
+    // memchr-style scans: QByteArray::indexOf(char) looks at one byte at a time.
+    QStringList lines;
+    QList<int> cutLines;
+    QList<int> longLines;
     const char *begin = data.constData();
     const char *const end = begin + data.size();
-    QByteArray cleaned;
-    QList<int> cutLines;
     int lineNumber = 1;
-    for (const char *nul; (nul = static_cast<const char *>(std::memchr(begin, '\0', size_t(end - begin))));) {
-        if (cleaned.isNull()) {
-            cleaned.reserve(data.size());
+    while (begin < end) {
+        const char *const limit = end - begin > s_maxLineLength ? begin + s_maxLineLength : end;
+        const char *stop = begin;
+        while (stop < limit && *stop != '\n' && *stop != '\r') {
+            ++stop;
         }
-        cleaned.append(begin, int(nul - begin));
-        lineNumber += int(std::count(begin, nul, '\n'));
-        cutLines << lineNumber;
-        const char *lineEnd = static_cast<const char *>(std::memchr(nul, '\n', size_t(end - nul)));
-        begin = lineEnd ? lineEnd : end;
+        const char *next = stop;
+        if (stop == limit && stop < end && *stop != '\n' && *stop != '\r') {
+            longLines << lineNumber;
+        } else if (stop < end) {
+            next = stop + ((*stop == '\r' && stop + 1 < end && stop[1] == '\n') ? 2 : 1);
+        }
+        const char *nul = static_cast<const char *>(std::memchr(begin, '\0', size_t(stop - begin)));
+        if (nul) {
+            cutLines << lineNumber;
+        }
+        lines << QString::fromLatin1(begin, int((nul ? nul : stop) - begin));
+        begin = next;
+        ++lineNumber;
     }
-    const QString text = cleaned.isNull() ? QString::fromLatin1(data.constData(), data.size()) : QString::fromLatin1(cleaned.append(begin, int(end - begin)));
-    QStringList lines = text.split(QLatin1Char('\n'));
+    // A file that ends with a line break, or has no bytes, ends with an empty line.
+    if (data.isEmpty() || data.endsWith('\n') || data.endsWith('\r')) {
+        lines << QString();
+    }
     const QStringList invalid = parseLines(root, lines, true);
     s_lastInvalidLines = invalid;
     s_names.clear();
@@ -423,6 +438,9 @@ ConfigNode ConfigNode::fromData(const QByteArray &data)
     }
     for (const int line : qAsConst(cutLines)) {
         errors << i18n("Line %1 contains a NUL byte; the text after it was not read.", line);
+    }
+    for (const int line : qAsConst(longLines)) {
+        errors << i18n("Line %1 is longer than the scheduler reads (%2 bytes); it reads the rest as a line of its own.", line, s_maxLineLength);
     }
     s_lastError = errors.join(QLatin1Char('\n'));
     return root;
@@ -439,8 +457,10 @@ QStringList ConfigNode::parseLines(ConfigNode &parent, QStringList &lines, bool 
         int end = raw.size();
         trimBounds(raw, begin, end);
         QString comment;
+        // Only the first "#" can start a comment, and "\#" there is a plain "#" (libcups'
+        // cupsFileGetConf): then the whole line is read, any later "#" included.
         const int hash = raw.indexOf(QLatin1Char('#'), begin);
-        if (hash >= 0 && hash < end) {
+        if (hash >= 0 && hash < end && !(hash > 0 && raw.at(hash - 1) == QLatin1Char('\\'))) {
             comment = raw.mid(hash, end - hash);
             end = hash;
             trimBounds(raw, begin, end);

@@ -72,6 +72,9 @@ public:
      */
     void replaceChildNodes(const QStringList &names, const QList<ConfigNode> &nodes);
 
+    /** The longest line the scheduler reads; it reads what follows as the next line. */
+    static constexpr int s_maxLineLength = 2047;
+
     static ConfigNode fromData(const QByteArray &data);
     static ConfigNode fromFile(const QString &fileName);
     /** Reads a whole file's bytes as fromFile() does: blank lines at its end are dropped. */

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSet>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -218,13 +219,25 @@ void CommonSettingsTest::likeLibcups_data()
         {"admin", CommonSettings::RemoteAdmin},
         {"cancel", CommonSettings::UserCancelAny},
         {"debug", CommonSettings::DebugLogging},
+        {"any", CommonSettings::RemoteAny},
     };
+    // Rows libcups cannot be compared with:
+    // - 007 names particular networks for "/" and "/admin": sharing and remote administration
+    //   are partly checked there, which libcups has no word for;
+    // - 019 has "Allow all" in /admin/conf, which libcups counts as printing from the
+    //   Internet while the page's box reads the location "/" alone.
+    const QSet<QString> apart{QStringLiteral("share 007-alpine-docker-commented-limit.conf"),
+                              QStringLiteral("admin 007-alpine-docker-commented-limit.conf"),
+                              QStringLiteral("any 019-rpi-remote-admin-allow-all.conf")};
     for (const char *file : {"001-openprinting-stock-sample.conf",
                              "017-mint-cupsctl-remote-admin-comments.conf",
                              "019-rpi-remote-admin-allow-all.conf",
                              "007-alpine-docker-commented-limit.conf"}) {
         for (const auto &which : switches) {
-            QTest::addRow("%s %s", which.first, file) << corpus(file) << which.second;
+            const QString row = QStringLiteral("%1 %2").arg(QLatin1String(which.first), QLatin1String(file));
+            if (!apart.contains(row)) {
+                QTest::newRow(qPrintable(row)) << corpus(file) << which.second;
+            }
         }
     }
 }
@@ -244,9 +257,7 @@ void CommonSettingsTest::likeLibcups()
         page.setOptions(ConfigNode::fromFileData(current));
         auto box = page.findChild<QCheckBox *>(QLatin1String(boxName(which)));
         QVERIFY(box);
-        if (box->checkState() == Qt::PartiallyChecked) {
-            QSKIP("the file's state is not one the switch can show");
-        }
+        QVERIFY2(box->checkState() != Qt::PartiallyChecked, "a partly checked switch has no libcups reading to compare with");
         const bool on = !box->isChecked();
         box->click();
         QCOMPARE(box->isChecked(), on);

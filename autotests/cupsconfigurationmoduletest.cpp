@@ -331,8 +331,18 @@ void CupsConfigurationModuleTest::screenshots()
                           QStringLiteral("04-logging.png"),
                           QStringLiteral("05-job.png"),
                           QStringLiteral("06-filter.png")}));
-    QImage picture(QDir(dir.path()).filePath(files.first()));
-    QVERIFY(picture.width() > 300 && picture.height() > 300);
+    // Every picture is one, of a window's size, and no two tabs gave the same picture.
+    QSet<QByteArray> seen;
+    for (const QString &file : files) {
+        QFile png(QDir(dir.path()).filePath(file));
+        QVERIFY(png.open(QIODevice::ReadOnly));
+        const QByteArray bytes = png.readAll();
+        QImage picture;
+        QVERIFY2(picture.loadFromData(bytes, "PNG"), qPrintable(file));
+        QVERIFY2(picture.width() > 300 && picture.height() > 300, qPrintable(file));
+        QVERIFY2(!seen.contains(bytes), qPrintable(file));
+        seen.insert(bytes);
+    }
 }
 
 QTEST_MAIN(CupsConfigurationModuleTest)

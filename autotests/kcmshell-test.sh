@@ -36,16 +36,22 @@ export XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_D
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen
 export CUPS_SERVER="127.0.0.1:$(cat "$scheduler/port")"
+# The page's own debug line, printed by the process kcmshell5 runs, proves that the module
+# loaded there and fetched the file; the scheduler's access log, that the fetch reached it.
+export QT_LOGGING_RULES="kcm.cups.debug=true"
 log="$scheduler/log/access_log"
 before=$(grep -c 'GET /admin/conf/cupsd.conf' "$log" 2>/dev/null || true)
+size=$(stat -c %s "$scheduler/cupsd.conf")
+fetched="fetched $size bytes from \"$CUPS_SERVER\""
 
 setsid dbus-run-session -- kcmshell5 kcm_cups_server >"$work/kcmshell.log" 2>&1 &
 shell_pid=$!
 
 for _ in $(seq 1 300); do
     now=$(grep -c 'GET /admin/conf/cupsd.conf' "$log" 2>/dev/null || true)
-    if [ "${now:-0}" -gt "${before:-0}" ]; then
+    if [ "${now:-0}" -gt "${before:-0}" ] && grep -qF "$fetched" "$work/kcmshell.log"; then
         echo "kcmshell5 loaded the page, which fetched the configuration:"
+        grep -F "$fetched" "$work/kcmshell.log" | head -n 1
         grep 'GET /admin/conf/cupsd.conf' "$log" | tail -n 1
         exit 0
     fi

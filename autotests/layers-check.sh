@@ -16,15 +16,18 @@ headers_of() {
     (cd "$src/$1" && ls -- *.h 2>/dev/null) || true
 }
 
+# An include is matched by its file name, whatever folder it names ("QtWidgets/QWidget",
+# "page/commonswitches.h"), and every libcups header ("cups/...") counts as libcups.
 check() {
-    local layer=$1 forbidden=$2 file include
+    local layer=$1 forbidden=$2 no_cups=$3 file include base
     for file in "$src/$layer"/*.cpp "$src/$layer"/*.h; do
         while read -r include; do
-            if grep -qxF -- "$include" <<<"$forbidden"; then
-                echo "${file#"$src"/} includes $include, which belongs to a later layer or is a widget" >&2
+            base=${include##*/}
+            if grep -qxF -- "$base" <<<"$forbidden" || { [ "$no_cups" = 1 ] && [[ $include == cups/* ]]; }; then
+                echo "${file#"$src"/} includes $include, which belongs to a later layer, is a widget or is libcups" >&2
                 failed=1
             fi
-        done < <(sed -n 's/^#include [<"]\([^>"]*\)[>"].*/\1/p' "$file")
+        done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]\([^>"]*\)[>"].*/\1/p' "$file")
     done
 }
 
@@ -33,8 +36,8 @@ page=$(headers_of page; echo "zarvokcmodule.h"; ls "$src/page" | sed -n 's/\(.*\
 dialogs=$(headers_of dialogs; ls "$src/dialogs" | sed -n 's/\(.*\)\.ui$/ui_\1.h/p')
 server=$(headers_of server)
 
-check config "$(printf '%s\n' "$server" "$dialogs" "$page" "$widgets" cups/cups.h)"
-check server "$(printf '%s\n' "$dialogs" "$page" "$widgets")"
-check dialogs "$(printf '%s\n' "$page" cups/cups.h cups/ipp.h cups/http.h)"
-check page "$(printf '%s\n' cups/cups.h cups/ipp.h cups/http.h)"
+check config "$(printf '%s\n' "$server" "$dialogs" "$page" "$widgets")" 1
+check server "$(printf '%s\n' "$dialogs" "$page" "$widgets")" 0
+check dialogs "$page" 1
+check page "" 1
 exit $failed

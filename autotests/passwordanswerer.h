@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -26,10 +28,12 @@ public:
     {
         connect(&m_timer, &QTimer::timeout, this, [this]() {
             auto dialog = qobject_cast<KPasswordDialog *>(QApplication::activeModalWidget());
-            if (!dialog || dialog == m_last) {
+            // A prompt is answered once; one made later at the same address is another.
+            m_seen.removeAll(nullptr);
+            if (!dialog || m_seen.contains(dialog)) {
                 return;
             }
-            m_last = dialog;
+            m_seen << dialog;
             offered << dialog->username();
             cursors << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BitmapCursor);
             titles << dialog->windowTitle();
@@ -42,10 +46,16 @@ public:
                 }
             }
             texts << said.join(QLatin1Char('\n'));
+            const QPointer<KPasswordDialog> prompt(dialog);
             if (m_answers.isEmpty()) {
                 dialog->reject();
             } else {
                 m_answers.takeFirst()(dialog);
+            }
+            // A check that failed inside an answer left the prompt open: close it, so that
+            // the test fails instead of waiting for ever.
+            if (QTest::currentTestFailed() && prompt && prompt->isVisible()) {
+                prompt->reject();
             }
         });
         m_timer.start(20);
@@ -60,7 +70,7 @@ public:
 private:
     QList<Answer> m_answers;
     QTimer m_timer;
-    KPasswordDialog *m_last = nullptr;
+    QList<QPointer<KPasswordDialog>> m_seen;
 };
 
 Answerer::Answer login(const QString &user, const QString &password)
@@ -80,4 +90,3 @@ Answerer::Answer cancel()
 }
 
 }
-

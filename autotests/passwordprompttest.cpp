@@ -39,6 +39,15 @@ private Q_SLOTS:
     void noCallbackLeftBehind();
 
 private:
+    /** A load with the test user's password, which the page then remembers. */
+    void signIn()
+    {
+        CupsConfigurationModule page;
+        Answerer answerer({login(m_user, m_password)});
+        page.access();
+        QVERIFY(page.isLoaded());
+    }
+
     QByteArray m_originalUser;
     const QString m_user = QString::fromLatin1(TestScheduler::testUser());
     const QString m_password = QString::fromLatin1(TestScheduler::testPassword());
@@ -71,6 +80,7 @@ void PasswordPromptTest::offersTheCurrentUserFirst()
 
 void PasswordPromptTest::offersTheUserEnteredLast()
 {
+    signIn();
     CupsConfigurationModule page;
     Answerer answerer({login(m_user, m_password)});
     page.access();
@@ -94,6 +104,8 @@ void PasswordPromptTest::cancel()
 
 void PasswordPromptTest::wrongThenRightPassword()
 {
+    // Signed in once before, so that the first prompt offers that user.
+    signIn();
     CupsConfigurationModule page;
     Answerer answerer({login(m_user, QStringLiteral("wrong")), login(m_user, m_password)});
     page.access();

@@ -40,6 +40,8 @@ QString describe(const ConfigNode &node)
 // The directives whose lines the page writes itself.
 QSet<QString> pageKeys()
 {
+    // Written here rather than read from the page's widgets, so that a directive the page
+    // drops without binding it is not exempted by the page itself.
     QSet<QString> keys{QStringLiteral("listen"),
                        QStringLiteral("port"),
                        QStringLiteral("ssllisten"),
@@ -48,12 +50,34 @@ QSet<QString> pageKeys()
                        QStringLiteral("maxlogsize"),
                        QStringLiteral("browselocalprotocols"),
                        QStringLiteral("ssloptions")};
-    CupsConfigurationModule page;
-    const auto widgets = page.findChildren<QWidget *>();
-    for (const QWidget *widget : widgets) {
-        if (widget->property("defaultValue").isValid()) {
-            keys.insert(widget->property("name").toString().toLower());
-        }
+    for (const char *name : {"ServerName",        "ServerAdmin",
+                             "DefaultPolicy",     "DefaultLanguage",
+                             "DefaultPaperSize",  "DirtyCleanInterval",
+                             "IdleExitTimeout",   "StrictConformance",
+                             "ServerTokens",      "HostNameLookups",
+                             "KeepAlive",         "Timeout",
+                             "GSSServiceName",    "WebInterface",
+                             "MaxClients",        "MaxClientsPerHost",
+                             "DefaultAuthType",   "DefaultEncryption",
+                             "DefaultShared",     "LogLevel",
+                             "AccessLogLevel",    "LogDebugHistory",
+                             "PageLogFormat",     "PreserveJobHistory",
+                             "PreserveJobFiles",  "AutoPurgeJobs",
+                             "MyJobsAccessOnly",  "MaxJobs",
+                             "MaxJobsPerPrinter", "MaxJobsPerUser",
+                             "MaxJobTime",        "MaxCopies",
+                             "MaxHoldTime",       "JobRetryLimit",
+                             "JobRetryInterval",  "JobKillDelay",
+                             "ReloadTimeout",     "MultipleOperationTimeout",
+                             "ErrorPolicy",       "FilterLimit",
+                             "FilterNice",        "Browsing",
+                             "BrowseWebIf",       "MacEnable",
+                             "MacJournal",        "MacDuplicate",
+                             "MacDuplex",         "MacConvertToPDF",
+                             "MacHighIntAdmin",   "MacSelectFont",
+                             "MacEnableDizerav",  "MacAudit",
+                             "MacMarkZeroLabel"}) {
+        keys.insert(QString::fromLatin1(name).toLower());
     }
     return keys;
 }

@@ -42,8 +42,9 @@ inline QList<QWidget *> fields(QWidget *top)
         const bool field = qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget) || qobject_cast<QAbstractSpinBox *>(widget)
             || qobject_cast<QAbstractItemView *>(widget);
         // Line edits inside combo and spin boxes belong to them.
-        if (field && widget->window() == top->window() && !qobject_cast<QComboBox *>(widget->parentWidget()) && !qobject_cast<QAbstractSpinBox *>(widget->parentWidget())
-            && !qobject_cast<QAbstractItemView *>(widget->parentWidget()) && widget->objectName() != QLatin1String("qt_scrollarea_viewport")) {
+        if (field && widget->window() == top->window() && !qobject_cast<QComboBox *>(widget->parentWidget())
+            && !qobject_cast<QAbstractSpinBox *>(widget->parentWidget()) && !qobject_cast<QAbstractItemView *>(widget->parentWidget())
+            && widget->objectName() != QLatin1String("qt_scrollarea_viewport")) {
             result.append(widget);
         }
     }

@@ -390,7 +390,9 @@ void ServerAccessTest::fetchFailures_data()
     QTest::addColumn<QString>("warning");
 
     QTest::newRow("nothing listening") << QByteArray("127.0.0.1:1") << QByteArray()
-                                       << QStringLiteral("CUPS error: Nothing answers at 127.0.0.1:1: the connection was refused.") << QString();
+                                       << QStringLiteral("CUPS error: Nothing answers at 127.0.0.1:1: the connection was refused. Check that the CUPS scheduler runs on that "
+                                                          "computer and listens on that port.")
+                                       << QString();
     QTest::newRow("empty file") << QByteArray() << QByteArray("\n\n") << QStringLiteral("The configuration file on the server is empty.") << QString();
     QTest::newRow("invalid lines") << QByteArray() << serverText("<Location /x\nMaxJobs 900\n") << QString() << QStringLiteral("Invalid lines:\n<Location /x");
 }
@@ -422,8 +424,7 @@ void ServerAccessTest::fetchFailures()
         QCOMPARE(widget<QSpinBox>(page, "sbMaxJobs")->value(), 900);
     } else {
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().startsWith(error), qPrintable(errors.first()));
-        QVERIFY(errors.first().size() > error.size() || !error.endsWith(QLatin1Char(' ')));
+        QCOMPARE(errors.first(), error);
         QVERIFY(!widget<QTabWidget>(page, "tabWidget")->isEnabled());
         // Nothing of the earlier file stays to be taken for this server's: the form is
         // empty (the spin box back at its initial value) and nothing can be stored.

@@ -133,12 +133,11 @@ void StoreVerifyTest::previewIsTheStore()
     QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
     QVERIFY2(page.findChild<QLabel *>(QStringLiteral("lbState"))->text().endsWith(QStringLiteral("Stored; the server is running with the new configuration")),
              qPrintable(page.findChild<QLabel *>(QStringLiteral("lbState"))->text()));
-    // The preview's added and removed lines are exactly those between the loaded file and
-    // the one the server holds now; the edit's own line is among them.
-    const QByteArray stored = TestScheduler::serverFile(QStringLiteral("open"));
-    QCOMPARE(changedLines(seen.changes), changedLines(FileDiff::unified(loaded, stored, QString(), QString())));
-    QVERIFY(changedLines(seen.changes).contains(QStringLiteral("+MaxJobs 800")));
-    QVERIFY(changedLines(seen.changes).contains(QStringLiteral("-KeepAlive Yes")));
+    // The preview showed exactly what the server holds now: the edit, the default left out and
+    // the log size the page writes.
+    QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), TestScheduler::openServerText("MaxJobs 800\nMaxLogSize 1m\n"));
+    QCOMPARE(changedLines(seen.changes),
+             QStringList({QStringLiteral("-MaxJobs 700"), QStringLiteral("-KeepAlive Yes"), QStringLiteral("+MaxJobs 800"), QStringLiteral("+MaxLogSize 1m")}));
 
     // The file the server held before is the newest backup, byte for byte.
     const QList<Backups::Entry> backups = Backups::list(ServerTransfer::currentServerName());
@@ -306,10 +305,8 @@ void StoreVerifyTest::storeThatCutsThePageOff()
 {
     // A scheduler of its own: the stored file makes it listen where nobody reaches it.
     const QString name = QStringLiteral("cutoff");
-    QVERIFY(TestScheduler::start(name));
-    const auto stop = qScopeGuard([&name] {
-        TestScheduler::stop(name);
-    });
+    const TestScheduler::Own scheduler(name);
+    QVERIFY(scheduler.started());
     TestScheduler::use(name);
     const QByteArray before = TestScheduler::listenLine(name) + "<Location />\n  Order allow,deny\n</Location>\n"
                                                                  "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
@@ -356,7 +353,8 @@ void StoreVerifyTest::serverThatNoLongerLetsUsRead()
 {
     // A scheduler of its own, since the stored file locks its configuration behind a password.
     const QString name = QStringLiteral("locked");
-    QVERIFY(TestScheduler::start(name));
+    const TestScheduler::Own scheduler(name);
+    QVERIFY(scheduler.started());
     TestScheduler::use(name);
     QVERIFY(TestScheduler::setServerFile(name,
                                          TestScheduler::listenLine(name)
@@ -387,7 +385,6 @@ void StoreVerifyTest::serverThatNoLongerLetsUsRead()
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings.first().contains(QStringLiteral("did not let this page read the configuration back")), qPrintable(warnings.first()));
     QVERIFY(TestScheduler::serverFile(name).contains("<Location /admin/conf>\n  AuthType Basic\n"));
-    QVERIFY(TestScheduler::stop(name));
 }
 
 QTEST_MAIN(StoreVerifyTest)

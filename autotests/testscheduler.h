@@ -145,6 +145,31 @@ inline bool stop(const QString &name)
     return run({QStringLiteral("stop"), directory(name)});
 }
 
+/** A scheduler of a test's own, stopped when the test leaves its scope on every path. */
+class Own
+{
+public:
+    explicit Own(const QString &name, bool withPassword = false)
+        : m_name(name)
+        , m_started(start(name, withPassword))
+    {
+    }
+    ~Own()
+    {
+        stop(m_name);
+    }
+    Own(const Own &) = delete;
+    Own &operator=(const Own &) = delete;
+    bool started() const
+    {
+        return m_started;
+    }
+
+private:
+    QString m_name;
+    bool m_started;
+};
+
 inline bool isRunning(const QString &name)
 {
     QFile file(QDir(directory(name)).filePath(QStringLiteral("pid")));

@@ -210,7 +210,8 @@ void UploadSafetyTest::fileThatAlreadyFailsHere()
 {
     // A scheduler of its own: the file it is given is one this machine's cupsd rejects.
     const QString name = QStringLiteral("strict");
-    QVERIFY(TestScheduler::start(name));
+    const TestScheduler::Own scheduler(name);
+    QVERIFY(scheduler.started());
     TestScheduler::use(name);
     QVERIFY(TestScheduler::setServerFile(name, serverText(name, "NotADirectiveHere 1\n")));
 
@@ -229,7 +230,6 @@ void UploadSafetyTest::fileThatAlreadyFailsHere()
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(QStringLiteral("did not answer within 10 seconds afterwards")), qPrintable(errors.first()));
     QVERIFY(!TestScheduler::isRunning(name));
-    QVERIFY(TestScheduler::stop(name));
 }
 
 void UploadSafetyTest::checkTouchesNoSystemFolder()

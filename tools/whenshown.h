@@ -6,6 +6,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#ifdef QT_TESTLIB_LIB
+#include <QTest>
+#endif
 #include <QTimer>
 
 #include <functional>
@@ -23,7 +27,15 @@ void whenShown(const std::function<void(T *)> &action)
         if (auto dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
+            const QPointer<QWidget> window(dialog);
             action(dialog);
+#ifdef QT_TESTLIB_LIB
+            // A check that failed inside the action returned before the dialog was
+            // answered: close it, so that the test fails instead of waiting for ever.
+            if (QTest::currentTestFailed() && window && window->isVisible()) {
+                window->close();
+            }
+#endif
         }
     });
     timer->start(2);

@@ -179,7 +179,10 @@ QString save(const QString &server, const QByteArray &bytes, QString *error)
     // Written under a name the list does not show, then renamed: a backup is whole or absent.
     const QString partial = QDir(dir).filePath(QStringLiteral(".partial-") + QFileInfo(path).fileName());
     const QByteArray nativePartial = QFile::encodeName(partial);
-    const int fd = ::open(nativePartial.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A new file of its own: a name left by an earlier run (or planted as a link) is
+    // removed, not followed.
+    ::unlink(nativePartial.constData());
+    const int fd = ::open(nativePartial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         *error = i18n("%1 could not be written: %2.", partial, systemError(errno));
         return QString();
@@ -189,8 +192,9 @@ QString save(const QString &server, const QByteArray &bytes, QString *error)
     if (::close(fd) != 0 && written) {
         writeError = errno;
     }
-    struct stat info;
-    const bool whole = written && writeError == 0 && ::stat(nativePartial.constData(), &info) == 0 && info.st_size == bytes.size();
+    // writeAll() wrote every byte and synced them, and no one else writes this new file: what
+    // it says is whole is whole.
+    const bool whole = written && writeError == 0;
     if (!whole || ::rename(nativePartial.constData(), QFile::encodeName(path).constData()) != 0) {
         const int reason = writeError ? writeError : errno;
         ::unlink(nativePartial.constData());

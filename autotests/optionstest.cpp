@@ -42,6 +42,7 @@ private Q_SLOTS:
     void display();
     void listenPlaces();
     void secondLoadStartsAfresh();
+    void fieldsStayOnOneLine();
 };
 
 void OptionsTest::store_data()
@@ -324,6 +325,24 @@ void OptionsTest::secondLoadStartsAfresh()
     QCOMPARE(lines(page.getOptions(true).toData()), QStringList({QStringLiteral("MaxJobs 1"), QStringLiteral("MaxLogSize 1m"), QString()}));
     QCOMPARE(page.findChild<QComboBox *>(QStringLiteral("cbLogLevel"))->count(), 10);
     QCOMPARE(page.findChild<QComboBox *>(QStringLiteral("cbDefaultPolicy"))->count(), 0);
+}
+
+void OptionsTest::fieldsStayOnOneLine()
+{
+    CupsConfigurationModule page;
+    page.setOptions(ConfigNode::fromFileData("Listen localhost:631\n"));
+    // Pasted with a line feed and a paragraph separator: no line of its own comes of it.
+    auto field = page.findChild<QLineEdit *>(QStringLiteral("ePageLogFormat"));
+    field->insert(QStringLiteral("%p %j\nListen 127.0.0.5:8635") + QChar(0x2029) + QLatin1Char('x'));
+    QCOMPARE(field->text(), QStringLiteral("%p %j Listen 127.0.0.5:8635 x"));
+    QVERIFY(!field->toolTip().isEmpty());
+    const QByteArray written = page.getOptions(true).toData();
+    QVERIFY2(written.contains("\nPageLogFormat %p %j Listen 127.0.0.5:8635 x\n"), written.constData());
+    QVERIFY(!written.contains("\nListen 127.0.0.5"));
+    // Nor from the writer, whatever a value holds.
+    ConfigNode root;
+    root.addChildNode(ConfigNode(QStringLiteral("ServerAdmin"), QStringLiteral("a\rListen *:1\nb"), false));
+    QCOMPARE(root.toData(), QByteArray("ServerAdmin a Listen *:1 b\n"));
 }
 
 QTEST_MAIN(OptionsTest)

@@ -576,6 +576,25 @@ QByteArray ConfigNode::toData() const
     return data;
 }
 
+namespace
+{
+// A value or comment that holds a line break would make a line of its own: what it
+// continues with would be read as a directive. Such text reaches the writer only from a
+// field that let it through; it is written on one line.
+QString oneLine(const QString &text)
+{
+    const auto isBreak = [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c.isNull();
+    };
+    if (std::none_of(text.cbegin(), text.cend(), isBreak)) {
+        return text;
+    }
+    QString flat = text;
+    std::replace_if(flat.begin(), flat.end(), isBreak, QLatin1Char(' '));
+    return flat;
+}
+}
+
 void ConfigNode::writeNode(QTextStream &stream, int level) const
 {
     static const QString spaces(64, QLatin1Char(' '));
@@ -586,7 +605,7 @@ void ConfigNode::writeNode(QTextStream &stream, int level) const
         if (!m_comment.startsWith(QLatin1Char('#'))) {
             stream << QLatin1Char('#');
         }
-        stream << m_comment << QLatin1Char('\n');
+        stream << oneLine(m_comment) << QLatin1Char('\n');
     } else if (isEmpty()) {
         stream << QLatin1Char('\n');
     }
@@ -598,14 +617,14 @@ void ConfigNode::writeNode(QTextStream &stream, int level) const
     if (!isBlock()) {
         stream << indent << m_name;
         if (!m_value.isEmpty()) {
-            stream << QLatin1Char(' ') << m_value;
+            stream << QLatin1Char(' ') << oneLine(m_value);
         }
         stream << QLatin1Char('\n');
         return;
     }
     stream << indent << QLatin1Char('<') << m_name;
     if (!m_value.isEmpty()) {
-        stream << QLatin1Char(' ') << m_value;
+        stream << QLatin1Char(' ') << oneLine(m_value);
     }
     stream << QLatin1String(">\n");
     for (const ConfigNode &child : m_children) {

@@ -21,8 +21,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -194,4 +196,22 @@ QDialogButtonBox *layOutDialog(QDialog *dialog, QLayout *fields, bool separator)
     dialog->resize(qMax(dialog->sizeHint().width(), dialog->fontMetrics().averageCharWidth() * 60), dialog->sizeHint().height());
     makeAccessible(dialog);
     return buttons;
+}
+
+void keepOnOneLine(QLineEdit *field)
+{
+    QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString &text) {
+        static const QRegularExpression breaks(QStringLiteral("[\\n\\r\\x{2028}\\x{2029}\\x{0085}\\x{0000}]"));
+        if (!text.contains(breaks)) {
+            return;
+        }
+        const int cursor = field->cursorPosition();
+        QString flat = text;
+        flat.replace(breaks, QStringLiteral(" "));
+        field->setText(flat);
+        field->setCursorPosition(cursor);
+        const QString note = i18n("Line breaks were replaced by spaces: in the configuration file each setting stands on one line.");
+        field->setToolTip(note);
+        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), note, field);
+    });
 }

@@ -18,6 +18,14 @@ class QWidget;
  */
 QValidator *singleWordValidator(QObject *parent);
 
+class QLineEdit;
+/**
+ * Keeps `field` on one line: a line break typed or pasted into it (LF, CR, U+2028, U+2029,
+ * U+0085) or a NUL would make a line of its own in cupsd.conf, so it becomes a space, and the
+ * field's tooltip says so until the next edit.
+ */
+void keepOnOneLine(QLineEdit *field);
+
 /**
  * Makes a widget tree usable without a mouse and with assistive technology: each label of a
  * form row becomes its field's buddy, other fields of the row and fields without a label

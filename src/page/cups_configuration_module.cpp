@@ -265,6 +265,7 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     }
     const auto lineEdits = ui->tabWidget->findChildren<QLineEdit *>();
     for (QLineEdit *widget : lineEdits) {
+        keepOnOneLine(widget);
         connect(widget, &QLineEdit::textChanged, this, &CupsConfigurationModule::markAsChanged);
     }
     const auto lists = ui->tabWidget->findChildren<AddEditDelTreeWidget *>();

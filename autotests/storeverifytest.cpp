@@ -94,6 +94,8 @@ private Q_SLOTS:
     void serverThatNoLongerLetsUsRead();
     void storeThatCutsThePageOff();
     void ignoredLinesAreTold();
+    void portOutOfRange_data();
+    void portOutOfRange();
     void complaintsInLog();
 
 private:
@@ -390,6 +392,31 @@ void StoreVerifyTest::serverThatNoLongerLetsUsRead()
 QTEST_MAIN(StoreVerifyTest)
 
 #include "storeverifytest.moc"
+
+void StoreVerifyTest::portOutOfRange_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("listen") << QByteArray("Listen *:70001\n") << QStringLiteral("Listen *:70001: the port 70001 is out of range");
+    QTest::newRow("IPv6") << QByteArray("Listen [::1]:0\n") << QStringLiteral("Listen [::1]:0: the port 0 is out of range");
+    QTest::newRow("port") << QByteArray("Port 65536\n") << QStringLiteral("Port 65536: the port 65536 is out of range");
+}
+
+void StoreVerifyTest::portOutOfRange()
+{
+    // cupsd -t accepts these, and the scheduler then listens on the port modulo 65536.
+    QFETCH(QByteArray, line);
+    QFETCH(QString, problem);
+    const QByteArray before = TestScheduler::openServerText();
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), before));
+    const QByteArray after = before + line;
+    StoreSequence sequence;
+    const StoreSequence::Outcome outcome = sequence.run(before, ConfigNode::fromData(after), after);
+    QVERIFY(!outcome.stored);
+    QCOMPARE(outcome.messages.size(), 1);
+    QVERIFY2(outcome.messages.first().text.contains(problem), qPrintable(outcome.messages.first().text));
+    QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), before);
+}
 
 void StoreVerifyTest::ignoredLinesAreTold()
 {

@@ -118,3 +118,30 @@ QString addressProblem(const QString &text, AddressUse use)
     }
     return QString();
 }
+
+QString listenPortProblem(const QString &name, const QString &value)
+{
+    const QString text = value.trimmed();
+    QString port;
+    if (name.compare(QLatin1String("Port"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("SSLPort"), Qt::CaseInsensitive) == 0) {
+        port = text;
+    } else if (text.startsWith(QLatin1Char('/'))) {
+        return QString();
+    } else if (text.startsWith(QLatin1Char('['))) {
+        const int close = text.indexOf(QLatin1String("]:"));
+        port = close < 0 ? QString() : text.mid(close + 2);
+    } else if (text.count(QLatin1Char(':')) == 1) {
+        port = text.mid(text.indexOf(QLatin1Char(':')) + 1);
+    } else if (!text.contains(QLatin1Char(':'))) {
+        port = isNumber(text) ? text : QString();
+    }
+    if (!isNumber(port)) {
+        return QString();
+    }
+    bool ok = false;
+    const qlonglong number = port.toLongLong(&ok);
+    if (ok && number >= 1 && number <= 65535) {
+        return QString();
+    }
+    return i18n("%1 %2: the port %3 is out of range; a port is a number from 1 to 65535.", name, text, port);
+}

@@ -25,3 +25,10 @@ enum class AddressUse {
  * "@LOCAL", "@IF(name)", "*", a socket path, which the server may well resolve.
  */
 QString addressProblem(const QString &text, AddressUse use);
+
+/**
+ * Why the scheduler would not listen where a Listen, SSLListen, Port or SSLPort line says:
+ * a port outside 1 to 65535 (the scheduler takes it modulo 65536 and listens elsewhere).
+ * `name` is the directive, `value` its value; empty when the port is fine or there is none.
+ */
+QString listenPortProblem(const QString &name, const QString &value);

@@ -369,6 +369,15 @@ bool FileEditor::check()
             marks.insert(complaint.line, marks.contains(complaint.line) ? marks.value(complaint.line) + QLatin1Char('\n') + complaint.text : complaint.text);
         }
     };
+    // A port the scheduler would take modulo 65536: it accepts the line and listens elsewhere.
+    const QStringList ports = UploadCheck::listenProblems(ConfigNode::fromFileData(bytes()));
+    if (!ports.isEmpty()) {
+        for (const QString &problem : ports) {
+            list(UploadCheck::Complaint(), problem);
+        }
+        showMessage(i18n("The text names a port the server cannot listen on; the list says which."), KMessageWidget::Error);
+        return false;
+    }
     switch (verdict.result) {
     case UploadCheck::Verdict::Skipped:
         showMessage(i18n("There is no CUPS scheduler on this computer to check the text with."), KMessageWidget::Warning);

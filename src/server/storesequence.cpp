@@ -79,6 +79,12 @@ StoreSequence::Outcome StoreSequence::run(const QByteArray &serverBytes, const C
         return refused(serverBytes,
                        i18n("Nothing was stored: the new configuration has no Listen or Port address, so the server would no longer be reachable."));
     }
+    // The scheduler takes a port above 65535 modulo 65536 and listens elsewhere.
+    const QStringList ports = UploadCheck::listenProblems(root);
+    if (!ports.isEmpty()) {
+        return refused(serverBytes,
+                       i18n("Nothing was stored: the new configuration names a port the server cannot listen on:\n%1", ports.join(QLatin1Char('\n'))));
+    }
     const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(serverBytes, bytes);
     if (verdict.result == UploadCheck::Verdict::Refused) {
         return refused(serverBytes,

@@ -3,6 +3,8 @@
 
 #include "uploadcheck.h"
 
+#include "listenaddress.h"
+
 #include "kcm_cups_debug.h"
 
 #include <KLocalizedString>
@@ -116,6 +118,22 @@ bool hasListenDirective(const ConfigNode &node)
 bool listensSomewhere(const ConfigNode &root)
 {
     return hasListenDirective(root);
+}
+
+QStringList listenProblems(const ConfigNode &root)
+{
+    QStringList problems;
+    for (const ConfigNode &line : root.childNodes()) {
+        if (line.isBlock()) {
+            problems << listenProblems(line);
+            continue;
+        }
+        const QString problem = listenPortProblem(line.name(), line.value());
+        if (!problem.isEmpty()) {
+            problems << problem;
+        }
+    }
+    return problems;
 }
 
 bool readComplaint(const QString &schedulerLine, Complaint *complaint)

@@ -17,6 +17,9 @@ namespace UploadCheck
 /** Whether the configuration still has an address to listen on. */
 bool listensSomewhere(const ConfigNode &root);
 
+/** What the file's Listen and Port lines name that the scheduler would not listen on as written. */
+QStringList listenProblems(const ConfigNode &root);
+
 /** One complaint of the scheduler about a configuration, as cupsd -t or its log word it. */
 struct Complaint {
     /** The line of cupsd.conf it names, or 0. */

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void readableFolderNames_data();
     void readableFolderNames();
     void folderThatCannotBeMade();
+    void oneFolderPerServer();
     void fullDiskRefusesTheStore();
 
 private:
@@ -135,7 +137,41 @@ void BackupsTest::readableFolderNames()
 {
     QFETCH(QString, server);
     QFETCH(QString, folder);
-    QCOMPARE(QFileInfo(Backups::folder(server)).fileName(), folder);
+    // The readable name, then a short hash of the exact server name.
+    const QString name = QFileInfo(Backups::folder(server)).fileName();
+    QVERIFY2(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(folder) + QStringLiteral("-[0-9a-f]{8}$")).match(name).hasMatch(),
+             qPrintable(name));
+}
+
+void BackupsTest::oneFolderPerServer()
+{
+    // Names that read alike still get folders of their own.
+    for (const auto &pair : {qMakePair(QStringLiteral("[2001:db8::1:5]:631"), QStringLiteral("[2001:db8:1::5]:631")),
+                             qMakePair(QStringLiteral("/run/cups/cups.sock"), QStringLiteral("/run/cups-cups.sock")),
+                             qMakePair(QStringLiteral("a%b:631"), QStringLiteral("a_b:631"))}) {
+        QVERIFY2(Backups::folder(pair.first) != Backups::folder(pair.second), qPrintable(pair.first));
+    }
+    QString error;
+    const QString first = Backups::save(QStringLiteral("[2001:db8::1:5]:631"), "# first\n", &error);
+    QVERIFY2(!first.isEmpty(), qPrintable(error));
+    QVERIFY(Backups::list(QStringLiteral("[2001:db8:1::5]:631")).isEmpty());
+
+    // A folder of the earlier naming is still listed; a sequence no store could reach is not
+    // taken up (its next number would overflow).
+    const QString server = QStringLiteral("legacy.example:631");
+    const QString legacy = QDir(Backups::baseFolder()).filePath(QStringLiteral("backups/legacy.example_631"));
+    QVERIFY(QDir().mkpath(legacy));
+    QFile old(QDir(legacy).filePath(QStringLiteral("cupsd.conf.20260101T000000.000Z-000001")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("# old\n");
+    old.close();
+    QFile huge(QDir(legacy).filePath(QStringLiteral("cupsd.conf.20260101T000000.000Z-9223372036854775807")));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    huge.close();
+    QCOMPARE(Backups::list(server).size(), 1);
+    const QString next = Backups::save(server, "# next\n", &error);
+    QVERIFY2(next.endsWith(QStringLiteral("-000002")), qPrintable(next));
+    QCOMPARE(Backups::list(server).size(), 2);
 }
 
 void BackupsTest::folderThatCannotBeMade()

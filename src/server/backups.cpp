@@ -5,6 +5,7 @@
 
 #include <KLocalizedString>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -77,6 +78,40 @@ bool writeAll(int fd, const QByteArray &bytes, int *error)
     return true;
 }
 
+// A readable and safe folder name: "[::1]:631" becomes "ipv6-1_631", a socket path
+// "socket-run-cups-cups.sock"; anything else unusual becomes "_".
+QString readableName(const QString &server)
+{
+    QString name = server;
+    if (name.startsWith(QLatin1Char('/'))) {
+        name = QStringLiteral("socket") + name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    } else if (name.startsWith(QLatin1Char('['))) {
+        const int end = name.indexOf(QLatin1Char(']'));
+        QString address = name.mid(1, end - 1);
+        address.replace(QRegularExpression(QStringLiteral("::+")), QStringLiteral("-")).replace(QLatin1Char(':'), QLatin1Char('-'));
+        address.remove(QRegularExpression(QStringLiteral("^-|-$")));
+        name = QStringLiteral("ipv6-") + address + name.mid(end + 1);
+    }
+    name.replace(QLatin1Char(':'), QLatin1Char('_'));
+    static const QRegularExpression unusual(QStringLiteral("[^A-Za-z0-9._-]"));
+    name.replace(unusual, QStringLiteral("_"));
+    if (name.startsWith(QLatin1Char('.'))) {
+        name.replace(0, 1, QLatin1Char('_'));
+    }
+    return name;
+}
+
+// Where earlier versions kept a server's backups, by the readable name alone. They are still
+// listed, but never pruned: another server's name may have led there too.
+QString legacyFolder(const QString &server)
+{
+    return QDir(Backups::baseFolder()).filePath(QStringLiteral("backups/") + readableName(server));
+}
+
+// Sequence numbers beyond any a store could reach are someone else's names: ignored, so that
+// the next number cannot overflow.
+constexpr qint64 s_largestSequence = 999999999999LL;
+
 // The order of backups: new names by their sequence, after every old name by its time.
 struct Key {
     bool isNew;
@@ -94,28 +129,42 @@ struct Key {
 struct Found {
     Backups::Entry entry;
     Key key;
+    bool legacy;
 };
 
 QList<Found> findAll(const QString &server)
 {
     QList<Found> found;
-    const QDir dir(Backups::folder(server));
-    const QStringList names = dir.entryList({s_prefix + QLatin1Char('*')}, QDir::Files);
-    for (const QString &name : names) {
-        const QRegularExpressionMatch match = s_newName.match(name);
-        Key key{false, 0, QDateTime()};
-        if (match.hasMatch()) {
-            QDateTime time = QDateTime::fromString(match.captured(1), s_timeFormat);
-            time.setTimeSpec(Qt::UTC);
-            key = Key{true, match.captured(2).toLongLong(), time};
-        } else {
-            key.time = QDateTime::fromString(name.mid(s_prefix.size()), s_oldTimeFormat);
-        }
-        if (!key.time.isValid()) {
+    const QString folders[] = {Backups::folder(server), legacyFolder(server)};
+    for (const QString &folder : folders) {
+        const bool legacy = folder != folders[0];
+        // A folder that is a link is not followed.
+        if (legacy && QFileInfo(folder).isSymLink()) {
             continue;
         }
-        const QString path = dir.filePath(name);
-        found.append({{path, key.time.toLocalTime(), QFileInfo(path).size()}, key});
+        const QDir dir(folder);
+        const QStringList names = dir.entryList({s_prefix + QLatin1Char('*')}, QDir::Files);
+        for (const QString &name : names) {
+            const QRegularExpressionMatch match = s_newName.match(name);
+            Key key{false, 0, QDateTime()};
+            if (match.hasMatch()) {
+                bool ok = false;
+                const qint64 sequence = match.captured(2).toLongLong(&ok);
+                if (!ok || sequence > s_largestSequence) {
+                    continue;
+                }
+                QDateTime time = QDateTime::fromString(match.captured(1), s_timeFormat);
+                time.setTimeSpec(Qt::UTC);
+                key = Key{true, sequence, time};
+            } else {
+                key.time = QDateTime::fromString(name.mid(s_prefix.size()), s_oldTimeFormat);
+            }
+            if (!key.time.isValid()) {
+                continue;
+            }
+            const QString path = dir.filePath(name);
+            found.append({{path, key.time.toLocalTime(), QFileInfo(path).size()}, key, legacy});
+        }
     }
     // Newest first.
     std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
@@ -129,26 +178,10 @@ namespace Backups
 {
 QString folder(const QString &server)
 {
-    // A readable and safe folder name: "[::1]:631" becomes "ipv6-1_631", a socket path
-    // "socket-run-cups-cups.sock"; anything else unusual becomes "_".
-    QString name = server;
-    if (name.startsWith(QLatin1Char('/'))) {
-        name = QStringLiteral("socket") + name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    } else if (name.startsWith(QLatin1Char('['))) {
-        const int end = name.indexOf(QLatin1Char(']'));
-        QString address = name.mid(1, end - 1);
-        address.replace(QRegularExpression(QStringLiteral("::+")), QStringLiteral("-")).replace(QLatin1Char(':'), QLatin1Char('-'));
-        address.remove(QRegularExpression(QStringLiteral("^-|-$")));
-        name = QStringLiteral("ipv6-") + address + name.mid(end + 1);
-    }
-    name.replace(QLatin1Char(':'), QLatin1Char('_'));
-    static const QRegularExpression unusual(QStringLiteral("[^A-Za-z0-9._-]"));
-    name.replace(unusual, QStringLiteral("_"));
-    if (name.startsWith(QLatin1Char('.'))) {
-        name.replace(0, 1, QLatin1Char('_'));
-    }
-    // The same folder whatever program hosts the page.
-    return QDir(baseFolder()).filePath(QStringLiteral("backups/") + name);
+    // The readable name alone is not one per server ("[2001:db8::1:5]:631" and
+    // "[2001:db8:1::5]:631" read alike): a short hash of the exact name follows it.
+    const QByteArray hash = QCryptographicHash::hash(server.toUtf8(), QCryptographicHash::Sha256).toHex().left(8);
+    return QDir(baseFolder()).filePath(QStringLiteral("backups/") + readableName(server) + QLatin1Char('-') + QString::fromLatin1(hash));
 }
 
 QString baseFolder()
@@ -204,7 +237,9 @@ QString save(const QString &server, const QByteArray &bytes, QString *error)
 
     // Only the oldest of the others go, and only now that the new one is whole.
     for (int i = keptPerServer - 1; i < before.size(); ++i) {
-        QFile::remove(before.at(i).entry.path);
+        if (!before.at(i).legacy) {
+            QFile::remove(before.at(i).entry.path);
+        }
     }
     return path;
 }

@@ -613,7 +613,8 @@ void ConfigNodeTest::likeLibcups_data()
     QTest::newRow("CR LF") << QByteArray("LogLevel warn\r\nMaxJobs 5\r\n");
     QTest::newRow("long comment") << QByteArray("# ") + QByteArray(3000, 'x') + "\nMaxJobs 5\n";
     QTest::newRow("long value") << QByteArray("ServerAdmin ") + QByteArray(2035, 'a') + "\n";
-    QTest::newRow("NUL") << QByteArray("MaxJobs 5\0 Listen *:1\rLogLevel info\n", 39);
+    static const char withNul[] = "MaxJobs 5\0 Listen *:1\rLogLevel info\n";
+    QTest::newRow("NUL") << QByteArray(withNul, sizeof(withNul) - 1);
 }
 
 void ConfigNodeTest::likeLibcups()

@@ -20,6 +20,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
+
+#include <cups/ipp.h>
 
 namespace
 {
@@ -74,6 +77,7 @@ private Q_SLOTS:
     void growingBody();
     void largeLogKeepsItsEnd();
     void silentQueueQuery();
+    void queuesInPieces();
     void earlyFetch();
     void queueNames_data();
     void queueNames();
@@ -367,6 +371,62 @@ void ServerTransferTest::silentQueueQuery()
     QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(query->printers().isEmpty());
     QVERIFY2(silent.request().contains("POST / "), silent.request().constData());
+}
+
+namespace
+{
+ssize_t appendTo(void *data, ipp_uchar_t *buffer, size_t length)
+{
+    static_cast<QByteArray *>(data)->append(reinterpret_cast<const char *>(buffer), int(length));
+    return ssize_t(length);
+}
+
+// A CUPS-Get-Printers answer with `count` printers that use the policy "default".
+QByteArray printersAnswer(int count)
+{
+    ipp_t *response = ippNew();
+    ippSetVersion(response, 2, 0);
+    ippSetStatusCode(response, IPP_STATUS_OK);
+    ippSetRequestId(response, 1);
+    ippAddString(response, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8");
+    ippAddString(response, IPP_TAG_OPERATION, IPP_TAG_LANGUAGE, "attributes-natural-language", nullptr, "en");
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            ippAddSeparator(response);
+        }
+        ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, QByteArray("queue-number-" + QByteArray::number(i)).constData());
+        ippAddInteger(response, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-type", 0);
+        ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-op-policy", nullptr, "default");
+    }
+    QByteArray bytes;
+    ippWriteIO(&bytes, appendTo, 1, nullptr, response);
+    ippDelete(response);
+    return bytes;
+}
+}
+
+void ServerTransferTest::queuesInPieces()
+{
+    // The answer comes in small pieces, as through a proxy: the list is read whole.
+    const QByteArray body = printersAnswer(40);
+    Responder server([body](QTcpSocket &socket, const QByteArray &request, const std::function<bool()> &) {
+        if (!request.startsWith("POST ")) {
+            socket.write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+            return;
+        }
+        socket.write("HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
+        for (int at = 0; at < body.size(); at += 50) {
+            socket.write(body.mid(at, 50));
+            socket.waitForBytesWritten(1000);
+            QThread::msleep(1);
+        }
+    });
+    cupsSetServer(server.address().constData());
+    ServerTransfer transfer(ServerTransfer::currentTarget());
+    const ServerTransfer::Queues queues = transfer.queues();
+    QVERIFY(queues.ok);
+    QCOMPARE(queues.printers.size(), 40);
+    QCOMPARE(queues.byPolicy.value(QStringLiteral("default")).size(), 40);
 }
 
 void ServerTransferTest::earlyFetch()

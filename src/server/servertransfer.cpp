@@ -13,6 +13,7 @@
 
 #include <cups/cups.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include <sys/socket.h>
@@ -90,11 +91,22 @@ struct ReadCounter {
                 return -1;
             }
         }
-        const ssize_t got = httpRead2(counter->http, reinterpret_cast<char *>(buffer), length);
-        if (got > 0) {
+        // ippReadIO() takes a short read for the end of the answer: read all it asks for, as
+        // libcups' own reader does, however the answer arrives (a proxy's 1,448-byte pieces).
+        // The transfer's deadline and silence limit still end a read that waits too long.
+        size_t total = 0;
+        while (total < length) {
+            const ssize_t got = httpRead2(counter->http, reinterpret_cast<char *>(buffer) + total, length - total);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                break;
+            }
+            total += size_t(got);
             counter->bytes += got;
         }
-        return got;
+        return total == 0 && length > 0 ? -1 : ssize_t(total);
     }
 };
 

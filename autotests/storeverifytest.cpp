@@ -400,6 +400,8 @@ void StoreVerifyTest::portOutOfRange_data()
     QTest::newRow("listen") << QByteArray("Listen *:70001\n") << QStringLiteral("Listen *:70001: the port 70001 is out of range");
     QTest::newRow("IPv6") << QByteArray("Listen [::1]:0\n") << QStringLiteral("Listen [::1]:0: the port 0 is out of range");
     QTest::newRow("port") << QByteArray("Port 65536\n") << QStringLiteral("Port 65536: the port 65536 is out of range");
+    // Other directives with a number are none of this check's business.
+    QTest::newRow("not a port") << QByteArray("MaxLogSize 0\nListen *:70001\n") << QStringLiteral("Listen *:70001: the port 70001 is out of range");
 }
 
 void StoreVerifyTest::portOutOfRange()
@@ -415,6 +417,7 @@ void StoreVerifyTest::portOutOfRange()
     QVERIFY(!outcome.stored);
     QCOMPARE(outcome.messages.size(), 1);
     QVERIFY2(outcome.messages.first().text.contains(problem), qPrintable(outcome.messages.first().text));
+    QCOMPARE(outcome.messages.first().text.count(QStringLiteral("out of range")), 1);
     QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), before);
 }
 

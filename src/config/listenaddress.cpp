@@ -122,8 +122,13 @@ QString addressProblem(const QString &text, AddressUse use)
 QString listenPortProblem(const QString &name, const QString &value)
 {
     const QString text = value.trimmed();
+    const bool isPort = name.compare(QLatin1String("Port"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("SSLPort"), Qt::CaseInsensitive) == 0;
+    const bool isListen = name.compare(QLatin1String("Listen"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("SSLListen"), Qt::CaseInsensitive) == 0;
     QString port;
-    if (name.compare(QLatin1String("Port"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("SSLPort"), Qt::CaseInsensitive) == 0) {
+    if (!isPort && !isListen) {
+        return QString();
+    }
+    if (isPort) {
         port = text;
     } else if (text.startsWith(QLatin1Char('/'))) {
         return QString();

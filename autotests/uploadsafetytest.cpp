@@ -91,6 +91,7 @@ private Q_SLOTS:
     void somebodyElsesChange();
     void twoStoresInARow();
     void fileThatAlreadyFailsHere();
+    void newFaultInAFileThatFails();
     void checkTouchesNoSystemFolder();
     void checkWithoutVerdict();
     void fullTemporaryFolder();
@@ -230,6 +231,18 @@ void UploadSafetyTest::fileThatAlreadyFailsHere()
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(QStringLiteral("did not answer within 10 seconds afterwards")), qPrintable(errors.first()));
     QVERIFY(!TestScheduler::isRunning(name));
+}
+
+void UploadSafetyTest::newFaultInAFileThatFails()
+{
+    // The loaded file already fails this machine's check; an edit that adds a fault of its own
+    // is refused, one that adds none is let through with a warning.
+    const QByteArray loaded = "Listen 127.0.0.1:631\nNotADirectiveHere 1\n";
+    const UploadCheck::Verdict same = UploadCheck::checkWithScheduler(loaded, loaded + "MaxCopies 7\n");
+    QCOMPARE(same.result, UploadCheck::Verdict::Warned);
+    const UploadCheck::Verdict worse = UploadCheck::checkWithScheduler(loaded, "MaxJobs abc\n" + loaded);
+    QCOMPARE(worse.result, UploadCheck::Verdict::Refused);
+    QVERIFY2(worse.lines.join(QLatin1Char('\n')).contains(QStringLiteral("MaxJobs")), qPrintable(worse.lines.join(QLatin1Char('\n'))));
 }
 
 void UploadSafetyTest::checkTouchesNoSystemFolder()

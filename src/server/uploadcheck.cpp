@@ -266,9 +266,29 @@ Verdict checkWithScheduler(const QByteArray &loaded, const QByteArray &next, int
         verdict.result = afterOutcome.ok ? Verdict::Passed : Verdict::Refused;
         // What the loaded file also reports are warnings; the rest is what breaks it.
         verdict.lines = added.isEmpty() ? afterOutcome.lines : added;
+    } else if (afterOutcome.ok) {
+        // The new file mends what broke the loaded one.
+        verdict.result = Verdict::Passed;
     } else {
-        verdict.result = Verdict::Warned;
-        verdict.lines = added;
+        // Both fail: the new file may only fail for what the loaded one fails for. A
+        // complaint of other words (not only another line number) is a new fault and
+        // refuses the store, as it would for a file that passed before.
+        QStringList known;
+        for (const QString &line : beforeOutcome.lines) {
+            Complaint complaint;
+            if (readComplaint(line, &complaint)) {
+                known << complaint.text;
+            }
+        }
+        QStringList fresh;
+        for (const QString &line : afterOutcome.lines) {
+            Complaint complaint;
+            if (readComplaint(line, &complaint) && !known.contains(complaint.text)) {
+                fresh << line;
+            }
+        }
+        verdict.result = fresh.isEmpty() ? Verdict::Warned : Verdict::Refused;
+        verdict.lines = fresh.isEmpty() ? added : fresh;
     }
     return verdict;
 }

@@ -15,6 +15,7 @@
 
 #include "modalsteps.h"
 #include "pagemessages.h"
+#include "responder.h"
 #include "testscheduler.h"
 
 #include <KSharedConfig>
@@ -384,6 +385,19 @@ void ServerToolsTest::startFromTheDefaultFile()
         QVERIFY(fetched.data.isEmpty());
         QVERIFY2(fetched.error.contains(QStringLiteral("web page")), qPrintable(fetched.error));
     }
+    // A page is known by its type, whatever it starts with; a plain file is taken.
+    for (const auto &answer : {qMakePair(QByteArray("text/html; charset=utf-8"), false), qMakePair(QByteArray("text/plain"), true)}) {
+        const QByteArray body = "\xef\xbb\xbf<?xml version=\"1.0\"?>\n<!-- LogLevel warn -->\n";
+        Responder server(Responder::replies(QByteArray(),
+                                            "HTTP/1.1 200 OK\r\nContent-Type: " + answer.first + "\r\nContent-Length: " + QByteArray::number(body.size())
+                                                + "\r\n\r\n" + body));
+        cupsSetServer(server.address().constData());
+        ServerTransfer transfer;
+        const ServerTransfer::Result fetched = transfer.fetchDefaultFile();
+        QCOMPARE(fetched.ok, answer.second);
+        QVERIFY2(fetched.ok || fetched.error.contains(QStringLiteral("web page")), qPrintable(fetched.error));
+    }
+    TestScheduler::use(open);
     // So on this computer the scheduler's installed default file stands in for it.
     QByteArray expected;
     for (const char *path : {"/etc/cups/cupsd.conf.default", "/usr/share/cups/cupsd.conf.default"}) {

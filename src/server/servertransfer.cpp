@@ -471,9 +471,9 @@ ServerTransfer::Result ServerTransfer::fetchDefaultFile()
 {
     Result result = fetchResource(QByteArray(s_resource) + ".default");
     // The scheduler hands every other /admin path to its web interface, which answers with
-    // a page of its own: that is no configuration file.
-    const QByteArray start = result.data.left(512).trimmed().toLower();
-    if (result.ok && (start.startsWith("<!doctype") || start.startsWith("<html"))) {
+    // a page of its own: that is no configuration file. What the answer is, its type says
+    // (a page may start with anything: a byte-order mark, "<?xml", a comment).
+    if (result.ok && result.contentType != "text/plain") {
         result.ok = false;
         result.data.clear();
         result.error = failure(i18n("The server %1 does not serve a default configuration file: it answered with a web page.", serverName()));
@@ -512,6 +512,7 @@ ServerTransfer::Result ServerTransfer::fetchResource(const QByteArray &resource)
         }
         break;
     }
+    result.contentType = QByteArray(httpGetField(m_http, HTTP_FIELD_CONTENT_TYPE)).split(';').first().trimmed().toLower();
     result.status = status;
     if (status != HTTP_STATUS_OK) {
         result.error = statusFailure(status);

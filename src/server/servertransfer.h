@@ -44,6 +44,8 @@ public:
         int status = 0;
         /** fetchLog(): the bytes of an older part of the log left out, to keep within s_sizeLimit. */
         qint64 skipped = 0;
+        /** The answer's media type, lower case, without parameters ("text/plain"). */
+        QByteArray contentType;
     };
 
     /**

@@ -30,6 +30,8 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include <csignal>
@@ -89,6 +91,8 @@ private Q_SLOTS:
     void connectToNothing();
     void editWholeFile();
     void editorAsksBeforeClosing();
+    void editorKeepsUntouchedBytes_data();
+    void editorKeepsUntouchedBytes();
     void startFromTheDefaultFile();
     void readLogs();
 };
@@ -372,6 +376,41 @@ void ServerToolsTest::editorAsksBeforeClosing()
     QVERIFY(stayedOpen);
     QVERIFY(closed);
     QCOMPARE(TestScheduler::serverFile(open), TestScheduler::openServerText());
+}
+
+void ServerToolsTest::editorKeepsUntouchedBytes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // One comment line for the scheduler, whatever a text widget makes of its characters.
+    QTest::newRow("U+2028") << QByteArray("# hidden \xe2\x80\xa8Listen 127.0.0.2:8631\nMaxJobs 5\n");
+    QTest::newRow("U+2029") << QByteArray("# hidden \xe2\x80\xa9Listen 127.0.0.2:8631\nMaxJobs 5\n");
+    QTest::newRow("U+FDD0") << QByteArray("# mark \xef\xb7\x90 here\nMaxJobs 5\n");
+    QTest::newRow("no-break space") << QByteArray("# a\xc2\xa0b\nMaxJobs 5\n");
+    QTest::newRow("Latin-1 no-break space") << QByteArray("# a\xa0b\nMaxJobs 5\n");
+    QTest::newRow("lines that look alike") << QByteArray("# caf\xe9\n# caf\xc3\xa9\nMaxJobs 5\n");
+    QTest::newRow("CR LF blank line") << QByteArray("LogLevel warn\r\n\r\nMaxJobs 5\r\n");
+    QTest::newRow("no final line end") << QByteArray("LogLevel warn\nMaxJobs 5");
+}
+
+void ServerToolsTest::editorKeepsUntouchedBytes()
+{
+    QFETCH(QByteArray, file);
+    FileEditor::Hooks hooks;
+    hooks.serverBytes = [file] {
+        return file;
+    };
+    FileEditor editor(file, hooks);
+    // Nothing typed: nothing to store, the server's bytes as they are.
+    QVERIFY(!editor.isEdited());
+    QCOMPARE(editor.bytes(), file);
+    // One line typed: that line changes and no other byte does.
+    QTextCursor cursor = editor.editor()->document()->find(QStringLiteral("MaxJobs 5"));
+    QVERIFY(!cursor.isNull());
+    cursor.insertText(QStringLiteral("MaxJobs 6"));
+    QVERIFY(editor.isEdited());
+    QByteArray expected = file;
+    expected.replace("MaxJobs 5", "MaxJobs 6");
+    QCOMPARE(editor.bytes(), expected);
 }
 
 void ServerToolsTest::startFromTheDefaultFile()

@@ -22,14 +22,17 @@ QString fileText(const QString &shown, const QString &original = QString());
 class QByteArray;
 
 /**
- * A whole file as a text editor shows it: line by line as shownText() shows a value, line
- * ends without their carriage returns.
+ * A whole file as a text editor shows it: line by line (lines end where the scheduler ends
+ * them: LF, CR LF, a lone CR) as shownText() shows a value, joined by LF. Characters a text
+ * widget would not give back (U+2028, U+2029, U+0085, U+FDD0 to U+FDEF, U+FFFC, NUL) are
+ * shown as their names, such as "<U+2028>".
  */
 QString shownFile(const QByteArray &bytes);
 
 /**
  * The bytes of a file edited as `edited`, which started as the shown text of `original`:
- * every line that still reads as one of the original's keeps that line's bytes, and every
- * typed line is written as UTF-8. An unedited text gives `original` itself.
+ * lines are matched to the original's by their place (a diff of the line sequences), and each
+ * one left as it was keeps its bytes and its line end; every typed line is written as UTF-8
+ * and ends with LF. An unedited text gives `original` itself.
  */
 QByteArray editedFile(const QString &edited, const QByteArray &original);

@@ -339,14 +339,23 @@ bool FileEditor::isStored() const
     return m_stored;
 }
 
+QString FileEditor::text() const
+{
+    // The document's own characters: toPlainText() would give a no-break space back as a
+    // space. Its blocks are joined by U+2029, which the shown text never holds itself.
+    QString raw = m_editor->document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return raw;
+}
+
 QByteArray FileEditor::bytes() const
 {
-    return editedFile(m_editor->toPlainText(), m_startBytes);
+    return editedFile(text(), m_startBytes);
 }
 
 bool FileEditor::isEdited() const
 {
-    return m_editor->toPlainText() != m_startText;
+    return text() != m_startText;
 }
 
 void FileEditor::showMessage(const QString &text, int type)

@@ -66,8 +66,12 @@ public:
 
     FileEditor(const QByteArray &text, const Hooks &hooks, QWidget *parent = nullptr);
 
+    /** What the editor holds, character for character, lines joined by LF. */
+    QString text() const;
     /** The bytes a store would send now. */
     QByteArray bytes() const;
+    /** Whether anything was typed since the file was loaded. */
+    bool isEdited() const;
     LineNumberedEdit *editor() const;
     /** Whether the text was stored. */
     bool isStored() const;
@@ -87,7 +91,6 @@ protected:
 private:
     void showMessage(const QString &text, int type);
     void find(bool backwards);
-    bool isEdited() const;
 
     Hooks m_hooks;
     QByteArray m_startBytes;

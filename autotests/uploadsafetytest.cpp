@@ -93,6 +93,7 @@ private Q_SLOTS:
     void fileThatAlreadyFailsHere();
     void newFaultInAFileThatFails();
     void checkTouchesNoSystemFolder();
+    void temporaryFolderWithHash();
     void checkWithoutVerdict();
     void fullTemporaryFolder();
 };
@@ -275,6 +276,32 @@ void UploadSafetyTest::checkTouchesNoSystemFolder()
     for (const QString &folder : qAsConst(folders)) {
         QVERIFY(umount(QFile::encodeName(folder).constData()) == 0);
     }
+}
+
+void UploadSafetyTest::temporaryFolderWithHash()
+{
+    // A temporary folder whose path holds "#": its scratch cups-files.conf must not name the
+    // folder before the "#", which belongs to someone else (as root the check would make it
+    // its own).
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString other = top.filePath(QStringLiteral("before"));
+    const QString odd = top.filePath(QStringLiteral("before#after"));
+    QVERIFY(QDir().mkpath(other) && QDir().mkpath(odd));
+    QVERIFY(QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    if (::geteuid() == 0) {
+        QCOMPARE(::chown(QFile::encodeName(other).constData(), 65534, 65534), 0);
+    }
+    const QFileInfo was(other);
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(odd));
+    const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(serverText(QStringLiteral("open")), serverText(QStringLiteral("open"), "MaxJobs 5\n"));
+    qputenv("TMPDIR", saved);
+    QCOMPARE(verdict.result, UploadCheck::Verdict::Passed);
+    const QFileInfo now(other);
+    QCOMPARE(now.ownerId(), was.ownerId());
+    QCOMPARE(now.permissions(), was.permissions());
+    QCOMPARE(QDir(other).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 void UploadSafetyTest::checkWithoutVerdict()

@@ -211,7 +211,12 @@ Verdict checkWithScheduler(const QByteArray &loaded, const QByteArray &next, int
     }
     // QTemporaryDir makes its folder for this user alone (0700): the files under test may
     // hold passwords of remote queues, and nobody else has a reason to enter.
-    QTemporaryDir scratch;
+    // Its path goes into the scratch cups-files.conf, where "#" starts a comment and white
+    // space ends a value: run as root, a cut path would make the check take another folder
+    // for its own. A temporary folder with such a name is passed over for /tmp.
+    static const QRegularExpression plainPath(QStringLiteral("^[A-Za-z0-9._/+-]+$"));
+    const QString base = plainPath.match(QDir::tempPath()).hasMatch() ? QDir::tempPath() : QStringLiteral("/tmp");
+    QTemporaryDir scratch(base + QStringLiteral("/zarvo-cupsd-check-XXXXXX"));
     if (!scratch.isValid()) {
         verdict.result = Verdict::Unavailable;
         verdict.reason = i18n("No scratch folder could be created for it: %1. Free some space in the temporary folder and try again.", scratch.errorString());

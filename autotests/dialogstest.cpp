@@ -565,6 +565,9 @@ void DialogsTest::malformedAddresses_data()
     QTest::newRow("netmask") << QStringLiteral("192.168.0.0/255.255.0.0") << false << true;
     QTest::newRow("bad netmask") << QStringLiteral("192.168.0.0/255.256.0.0") << false << false;
     QTest::newRow("short netmask") << QStringLiteral("192.168.0.0/255.255") << false << false;
+    // A host inside a network: the scheduler stops on it ("Bad netmask value").
+    QTest::newRow("host bits beyond the prefix") << QStringLiteral("192.168.1.5/24") << false << false;
+    QTest::newRow("host bits beyond the netmask") << QStringLiteral("10.1.0.0/255.0.0.0") << false << false;
     QTest::newRow("IPv6") << QStringLiteral("[::1]") << true << true;
     QTest::newRow("IPv6 zone") << QStringLiteral("[fe80::1%eth0]") << true << true;
     QTest::newRow("IPv6 network") << QStringLiteral("[2001:db8::]/32") << false << true;

@@ -389,10 +389,12 @@ void ServerAccessTest::fetchFailures_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("warning");
 
-    QTest::newRow("nothing listening") << QByteArray("127.0.0.1:1") << QByteArray()
-                                       << QStringLiteral("CUPS error: Nothing answers at 127.0.0.1:1: the connection was refused. Check that the CUPS scheduler runs on that "
-                                                          "computer and listens on that port.")
-                                       << QString();
+    QTest::newRow("nothing listening")
+        << QByteArray("127.0.0.1:1") << QByteArray()
+        << QStringLiteral(
+               "CUPS error: Nothing answers at 127.0.0.1:1: the connection was refused. Check that the CUPS scheduler runs on that "
+               "computer and listens on that port.")
+        << QString();
     QTest::newRow("empty file") << QByteArray() << QByteArray("\n\n") << QStringLiteral("The configuration file on the server is empty.") << QString();
     QTest::newRow("invalid lines") << QByteArray() << serverText("<Location /x\nMaxJobs 900\n") << QString() << QStringLiteral("Invalid lines:\n<Location /x");
 }

@@ -149,7 +149,8 @@ void UploadSafetyTest::badNetmaskThroughTheDialogs()
     QVERIFY(okWasOff && stayedOpen);
     QVERIFY(!page.getOptions(true).toData().contains("10.0.0.0/99"));
 
-    // A file that has one all the same (typed elsewhere) is refused by the scheduler check.
+    // A file that has one all the same (typed elsewhere) is refused before it reaches the
+    // server, by the page's own check, which needs no scheduler on this computer.
     QByteArray bad = page.uploadBytes();
     bad.replace("<Location />\n", "<Location />\n  Allow 10.0.0.0/99\n");
     QVERIFY(bad.contains("Allow 10.0.0.0/99"));
@@ -161,7 +162,7 @@ void UploadSafetyTest::badNetmaskThroughTheDialogs()
         errors << message.text;
     }
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains(QStringLiteral("Bad netmask value 10.0.0.0/99")), qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(QStringLiteral("Allow 10.0.0.0/99: The prefix of 10.0.0.0/99 is above 32.")), qPrintable(errors.first()));
     QVERIFY(!errors.first().contains(QStringLiteral("banner")));
     QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), before);
     QVERIFY(TestScheduler::isRunning(QStringLiteral("open")));

@@ -64,6 +64,17 @@ QString ipv4Problem(const QString &text)
     return QString();
 }
 
+// An IPv4 address as the scheduler reads it: up to four numbers, missing ones are 0.
+quint32 ipv4Value(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i) {
+        value = (value << 8) | quint32(parts.value(i).toUInt() & 0xff);
+    }
+    return value;
+}
+
 bool isNumber(const QString &text)
 {
     static const QRegularExpression digits(QStringLiteral("^\\d+$"));
@@ -110,11 +121,30 @@ QString addressProblem(const QString &text, AddressUse use)
         return i18n("%1 is not an address to listen on: a network with \"/\" belongs in an access rule.", address);
     }
     const QString mask = address.mid(slash + 1);
+    quint32 bits = 0;
     if (isNumber(mask)) {
-        return mask.size() <= 3 && mask.toInt() <= 32 ? QString() : i18n("The prefix of %1 is above 32.", address);
-    }
-    if (mask.split(QLatin1Char('.')).size() != 4 || !ipv4Problem(mask).isEmpty()) {
+        if (mask.size() > 3 || mask.toInt() > 32) {
+            return i18n("The prefix of %1 is above 32.", address);
+        }
+        const int prefix = mask.toInt();
+        bits = prefix == 0 ? 0 : quint32(0xffffffffu << (32 - prefix));
+    } else if (mask.split(QLatin1Char('.')).size() != 4 || !ipv4Problem(mask).isEmpty()) {
         return i18n("%1 has a bad netmask: it is a prefix from 0 to 32 or four numbers from 0 to 255, such as 255.255.255.0.", address);
+    } else {
+        bits = ipv4Value(mask);
+    }
+    // The scheduler refuses a network whose address has bits beyond its mask
+    // (get_addr_and_mask: "Bad netmask value").
+    const quint32 ip = ipv4Value(host);
+    if ((ip & ~bits) != 0) {
+        return i18n("%1 names a host, not a network: the address has bits beyond its mask, which the scheduler refuses. The network is %2.",
+                    address,
+                    QStringLiteral("%1.%2.%3.%4/%5")
+                        .arg((ip & bits) >> 24)
+                        .arg(((ip & bits) >> 16) & 0xff)
+                        .arg(((ip & bits) >> 8) & 0xff)
+                        .arg((ip & bits) & 0xff)
+                        .arg(mask));
     }
     return QString();
 }

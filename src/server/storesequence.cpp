@@ -85,6 +85,19 @@ StoreSequence::Outcome StoreSequence::run(const QByteArray &serverBytes, const C
         return refused(serverBytes,
                        i18n("Nothing was stored: the new configuration names a port the server cannot listen on:\n%1", ports.join(QLatin1Char('\n'))));
     }
+    // What the scheduler is known to stop on is refused whether or not this computer has a
+    // scheduler to check with.
+    // (Those the loaded file has already are the server's own business, as for the check.)
+    const QStringList loadedFaults = UploadCheck::knownFaults(ConfigNode::fromFileData(serverBytes));
+    QStringList faults;
+    for (const QString &fault : UploadCheck::knownFaults(root)) {
+        if (!loadedFaults.contains(fault)) {
+            faults << fault;
+        }
+    }
+    if (!faults.isEmpty()) {
+        return refused(serverBytes, i18n("Nothing was stored: the scheduler would stop on the new configuration:\n%1", faults.join(QLatin1Char('\n'))));
+    }
     const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(serverBytes, bytes);
     if (verdict.result == UploadCheck::Verdict::Refused) {
         return refused(serverBytes,
@@ -139,6 +152,11 @@ StoreSequence::Outcome StoreSequence::run(const QByteArray &serverBytes, const C
             text = i18n("%1\nWhat it reports about the changes:\n%2", text, verdict.lines.join(QLatin1Char('\n')));
         }
         outcome.messages << Message{Message::Warning, text};
+    }
+    if (verdict.result == UploadCheck::Verdict::Skipped) {
+        outcome.messages << Message{Message::Warning,
+                                    i18n("This computer has no CUPS scheduler to check the new configuration with: only the page's own checks were made "
+                                         "before it was stored.")};
     }
 
     // The scheduler restarts with the new file; see that it comes back with it.

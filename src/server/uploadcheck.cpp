@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace UploadCheck
 {
 namespace
@@ -118,6 +120,38 @@ bool hasListenDirective(const ConfigNode &node)
 bool listensSomewhere(const ConfigNode &root)
 {
     return hasListenDirective(root);
+}
+
+QStringList knownFaults(const ConfigNode &root)
+{
+    QStringList faults;
+    const auto is = [](const QString &text, const char *word) {
+        return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    };
+    const std::function<void(const ConfigNode &, int)> walk = [&](const ConfigNode &parent, int depth) {
+        for (const ConfigNode &node : parent.childNodes()) {
+            if (node.isBlock()) {
+                const bool known = depth == 0 ? (is(node.name(), "Location") || is(node.name(), "Policy"))
+                                              : depth == 1 && (is(node.name(), "Limit") || is(node.name(), "LimitExcept"));
+                if (!known) {
+                    faults << i18n("<%1>: the scheduler knows no such block here and stops on it.", node.name());
+                    continue;
+                }
+                walk(node, depth + 1);
+            } else if (depth > 0 && (is(node.name(), "Allow") || is(node.name(), "Deny"))) {
+                QString value = node.value().trimmed();
+                if (value.startsWith(QLatin1String("from "), Qt::CaseInsensitive)) {
+                    value = value.mid(5).trimmed();
+                }
+                const QString problem = addressProblem(value, AddressUse::AccessRule);
+                if (!problem.isEmpty()) {
+                    faults << QStringLiteral("%1 %2: %3").arg(node.name(), value, problem);
+                }
+            }
+        }
+    };
+    walk(root, 0);
+    return faults;
 }
 
 QStringList listenProblems(const ConfigNode &root)

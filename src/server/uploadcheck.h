@@ -20,6 +20,13 @@ bool listensSomewhere(const ConfigNode &root);
 /** What the file's Listen and Port lines name that the scheduler would not listen on as written. */
 QStringList listenProblems(const ConfigNode &root);
 
+/**
+ * What the scheduler is known to stop on, found without it: blocks it does not know
+ * (<IfModule>, say) and Allow or Deny addresses it cannot read. These refuse a store even
+ * where this computer has no scheduler to check with.
+ */
+QStringList knownFaults(const ConfigNode &root);
+
 /** One complaint of the scheduler about a configuration, as cupsd -t or its log word it. */
 struct Complaint {
     /** The line of cupsd.conf it names, or 0. */

@@ -95,6 +95,7 @@ private Q_SLOTS:
     void editorKeepsUntouchedBytes();
     void startFromTheDefaultFile();
     void readLogs();
+    void logsShowWhatIsThere();
 };
 
 void ServerToolsTest::initTestCase()
@@ -469,6 +470,25 @@ void ServerToolsTest::startFromTheDefaultFile()
     QCOMPARE(replaced, expected);
     QCOMPARE(undone, start);
     QCOMPARE(TestScheduler::serverFile(open), TestScheduler::openServerText());
+}
+
+void ServerToolsTest::logsShowWhatIsThere()
+{
+    LogView view(true);
+    static const char withNul[] =
+        "E [13/Dec/2026:05:10:11 +0000] before\0after\n"
+        "E [13/Dec/2026:05:10:12 +0000] \xe2\x80\xae reversed\r\n";
+    const QByteArray longLine = "E [13/Dec/2026:05:10:13 +0000] " + QByteArray(100000, 'x') + "\n";
+    view.setLog(QByteArray(withNul, sizeof(withNul) - 1) + longLine);
+    const QStringList shown = view.textView()->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(shown.size(), 3);
+    // The NUL is a visible mark and the text after it is there; a bidi control cannot turn
+    // the line round; a very long line is cut with a note.
+    QVERIFY2(shown.at(0).endsWith(QStringLiteral("before") + QChar(0x2400) + QStringLiteral("after")), qPrintable(shown.at(0)));
+    QVERIFY2(shown.at(1).endsWith(QStringLiteral("<U+202E> reversed")), qPrintable(shown.at(1)));
+    QVERIFY(shown.at(2).size() < 5000);
+    QVERIFY2(shown.at(2).endsWith(QStringLiteral("more characters of this line not shown]")) && shown.at(2).contains(QStringLiteral("[… 96")),
+             qPrintable(shown.at(2).right(80)));
 }
 
 void ServerToolsTest::readLogs()

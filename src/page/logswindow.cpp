@@ -125,11 +125,61 @@ QCheckBox *LogView::levelBox(Level level) const
     return nullptr;
 }
 
+namespace
+{
+// The longest part of one log line the view lays out: a text view lays out a long line in
+// time that grows faster than its length (a megabyte took minutes).
+constexpr int s_longestShownLine = 4000;
+
+// A log line as it can be shown truthfully: control characters (NUL among them) as their
+// visible pictures, so that nothing after them is lost from view; characters that reorder or
+// break a line (bidi controls, U+2028, U+2029) by name; a very long line cut, with a note.
+QString visibleLine(QString line)
+{
+    if (line.endsWith(QLatin1Char('\r'))) {
+        line.chop(1);
+    }
+    const auto needsCare = [](QChar c) {
+        const ushort u = c.unicode();
+        return (u < 0x20 && u != '\t') || u == 0x7f || u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069)
+            || u == 0x2028 || u == 0x2029;
+    };
+    QString shown;
+    if (std::any_of(line.cbegin(), line.cend(), needsCare)) {
+        shown.reserve(line.size());
+        for (const QChar c : qAsConst(line)) {
+            const ushort u = c.unicode();
+            if (!needsCare(c)) {
+                shown += c;
+            } else if (u < 0x20) {
+                shown += QChar(0x2400 + u);
+            } else if (u == 0x7f) {
+                shown += QChar(0x2421);
+            } else {
+                shown += QStringLiteral("<U+%1>").arg(QString::number(u, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+            }
+        }
+    } else {
+        shown = line;
+    }
+    if (shown.size() > s_longestShownLine) {
+        const int rest = shown.size() - s_longestShownLine;
+        shown.truncate(s_longestShownLine);
+        shown += QLatin1Char(' ') + i18np("[… %1 more character of this line not shown]", "[… %1 more characters of this line not shown]", rest);
+    }
+    return shown;
+}
+}
+
 void LogView::setLog(const QByteArray &text)
 {
-    m_lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
+    // With its length: QString::fromUtf8(QByteArray) stops at the first NUL byte.
+    m_lines = QString::fromUtf8(text.constData(), text.size()).split(QLatin1Char('\n'));
     if (!m_lines.isEmpty() && m_lines.constLast().isEmpty()) {
         m_lines.removeLast();
+    }
+    for (QString &line : m_lines) {
+        line = visibleLine(line);
     }
     m_levels.clear();
     m_levels.reserve(m_lines.size());

@@ -6,15 +6,18 @@
 
 #include "servertransfer.h"
 #include "addeditdeltreewidget.h"
+#include "confignode.h"
 #include "cups_configuration_module.h"
 #include "earlyfetch.h"
 #include "pagemessages.h"
 #include "queuequery.h"
 #include "responder.h"
+#include "storesequence.h"
 #include "testscheduler.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -78,6 +81,7 @@ private Q_SLOTS:
     void largeLogKeepsItsEnd();
     void silentQueueQuery();
     void queuesInPieces();
+    void lostPutAnswer();
     void earlyFetch();
     void queueNames_data();
     void queueNames();
@@ -427,6 +431,38 @@ void ServerTransferTest::queuesInPieces()
     QVERIFY(queues.ok);
     QCOMPARE(queues.printers.size(), 40);
     QCOMPARE(queues.byPolicy.value(QStringLiteral("default")).size(), 40);
+}
+
+void ServerTransferTest::lostPutAnswer()
+{
+    // The server takes the file and hangs up without a word: the page sends it once, looks
+    // at what the server holds and reports the store it made.
+    const QByteArray before = serverText("MaxJobs 700\n");
+    const QByteArray after = serverText("MaxJobs 800\n");
+    QMutex mutex;
+    QByteArray held = before;
+    Responder server([&](QTcpSocket &socket, const QByteArray &request, const std::function<bool()> &) {
+        if (request.startsWith("GET ")) {
+            const QMutexLocker locker(&mutex);
+            socket.write(Responder::fileAnswer(held));
+            return;
+        }
+        QByteArray body = request.mid(request.indexOf("\r\n\r\n") + 4);
+        while (!body.contains("\r\n0\r\n") && socket.waitForReadyRead(2000)) {
+            body += socket.readAll();
+        }
+        {
+            const QMutexLocker locker(&mutex);
+            held = after;
+        }
+        socket.abort();
+    });
+    cupsSetServer(server.address().constData());
+    StoreSequence sequence;
+    const StoreSequence::Outcome outcome = sequence.run(before, ConfigNode::fromData(after), after);
+    QVERIFY(outcome.stored);
+    QCOMPARE(outcome.serverBytes, after);
+    QCOMPARE(server.request().count("PUT /admin/conf/cupsd.conf"), 1);
 }
 
 void ServerTransferTest::earlyFetch()

@@ -637,11 +637,20 @@ ServerTransfer::Result ServerTransfer::store(const QByteArray &data)
                 progress();
             }
         }
+        bool bodySent = false;
         if (status == HTTP_STATUS_CONTINUE) {
-            httpWrite2(m_http, data.constData(), 0);
+            bodySent = httpWrite2(m_http, data.constData(), 0) >= 0;
             while ((status = httpUpdate(m_http)) == HTTP_STATUS_CONTINUE) { }
         }
 
+        // The whole file went out and no answer came: the server may well have stored it, so
+        // it is not sent again; the caller looks at what the server holds.
+        if (status == HTTP_STATUS_ERROR && bodySent && !m_gaveUp) {
+            result.answerLost = true;
+            result.error = failure(i18n("The server %1 did not answer after the configuration was sent.", serverName()));
+            abandon();
+            return result;
+        }
         if (status == HTTP_STATUS_ERROR && !retried && !m_gaveUp) {
             // A kept-alive connection the server has closed meanwhile; once more on a new one.
             retried = true;

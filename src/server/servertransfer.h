@@ -46,6 +46,8 @@ public:
         qint64 skipped = 0;
         /** The answer's media type, lower case, without parameters ("text/plain"). */
         QByteArray contentType;
+        /** store(): the whole file went out but no answer came; the server may have it. */
+        bool answerLost = false;
     };
 
     /**

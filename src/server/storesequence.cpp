@@ -131,7 +131,20 @@ StoreSequence::Outcome StoreSequence::run(const QByteArray &serverBytes, const C
     }
 
     const ServerTransfer::Result stored = transfer.store(bytes);
-    if (!stored.ok) {
+    if (!stored.ok && stored.answerLost) {
+        // Whether the upload took is what the server holds now, not the lost answer.
+        const ServerTransfer::Result now = waitForServer(transfer);
+        if (!now.ok || now.data != bytes) {
+            Outcome kept = refused(now.ok ? now.data : serverBytes,
+                                   now.ok && now.data == serverBytes
+                                       ? i18n("%1 The server still has its previous configuration: nothing was stored.", stored.error)
+                                       : i18n("%1 What the server holds now could not be compared with what was sent. The previous configuration is "
+                                              "saved in %2.",
+                                              stored.error,
+                                              backup));
+            return kept;
+        }
+    } else if (!stored.ok) {
         return refused(serverBytes, stored.error);
     }
     Outcome outcome;

@@ -386,8 +386,12 @@ void ServerToolsTest::editorKeepsUntouchedBytes_data()
     QTest::newRow("U+2028") << QByteArray("# hidden \xe2\x80\xa8Listen 127.0.0.2:8631\nMaxJobs 5\n");
     QTest::newRow("U+2029") << QByteArray("# hidden \xe2\x80\xa9Listen 127.0.0.2:8631\nMaxJobs 5\n");
     QTest::newRow("U+FDD0") << QByteArray("# mark \xef\xb7\x90 here\nMaxJobs 5\n");
-    QTest::newRow("no-break space") << QByteArray("# a\xc2\xa0b\nMaxJobs 5\n");
-    QTest::newRow("Latin-1 no-break space") << QByteArray("# a\xa0b\nMaxJobs 5\n");
+    QTest::newRow("no-break space") << QByteArray(
+        "# a\xc2\xa0"
+        "b\nMaxJobs 5\n");
+    QTest::newRow("Latin-1 no-break space") << QByteArray(
+        "# a\xa0"
+        "b\nMaxJobs 5\n");
     QTest::newRow("lines that look alike") << QByteArray("# caf\xe9\n# caf\xc3\xa9\nMaxJobs 5\n");
     QTest::newRow("CR LF blank line") << QByteArray("LogLevel warn\r\n\r\nMaxJobs 5\r\n");
     QTest::newRow("no final line end") << QByteArray("LogLevel warn\nMaxJobs 5");

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTextCodec>
 #include <QVBoxLayout>
 
 namespace
@@ -173,8 +174,9 @@ QString visibleLine(QString line)
 
 void LogView::setLog(const QByteArray &text)
 {
-    // With its length: QString::fromUtf8(QByteArray) stops at the first NUL byte.
-    m_lines = QString::fromUtf8(text.constData(), text.size()).split(QLatin1Char('\n'));
+    // Through the codec, which reads every byte: QString::fromUtf8(QByteArray) stops at the
+    // first NUL byte.
+    m_lines = QTextCodec::codecForMib(106)->toUnicode(text).split(QLatin1Char('\n'));
     if (!m_lines.isEmpty() && m_lines.constLast().isEmpty()) {
         m_lines.removeLast();
     }

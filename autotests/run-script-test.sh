@@ -42,6 +42,39 @@ if grep -qasF -- "$folder/cupsd.conf" /proc/[0-9]*/cmdline; then
 fi
 [ ! -e "$folder" ] || { echo "the demo's folder $folder is still there" >&2; exit 1; }
 
+# Killed outright, the script leaves nothing behind: no scheduler, no folder, no page.
+run "${choice[@]}" >"$work/killed" 2>&1 &
+script=$!
+for _ in $(seq 1 400); do
+    grep -q 'editing a demo scheduler at' "$work/killed" && break
+    kill -0 "$script" 2>/dev/null || break
+    sleep 0.05
+done
+folder=$(sed -n 's/.*editing a demo scheduler at .*, files in \(.*\)$/\1/p' "$work/killed")
+[ -n "$folder" ] || { kill "$script" 2>/dev/null; cat "$work/killed"; echo "run.sh did not start a demo to kill" >&2; exit 1; }
+[ "$(stat -c %a "$(dirname "$folder")")" = 700 ] || { kill "$script"; echo "the demo's folder is open to others" >&2; exit 1; }
+# The script is the oldest bash running run.sh with this test's home (its subshells, the
+# watchdog among them, are younger).
+script_bash=
+for pid in $(pgrep -f "^bash $top/scripts/run.sh"); do
+    if grep -qasF -- "HOME=$work/home" "/proc/$pid/environ"; then
+        script_bash=$pid
+        break
+    fi
+done
+[ -n "$script_bash" ] || { kill "$script"; echo "run.sh's process was not found" >&2; exit 1; }
+kill -9 "$script_bash"
+gone=no
+for _ in $(seq 1 100); do
+    if ! grep -qasF -- "$folder/cupsd.conf" /proc/[0-9]*/cmdline && [ ! -e "$folder" ] \
+        && ! grep -qasF -- "$work/home" /proc/[0-9]*/environ 2>/dev/null; then
+        gone=yes
+        break
+    fi
+    sleep 0.1
+done
+[ "$gone" = yes ] || { echo "a killed run.sh left its demo scheduler, its folder or its page behind" >&2; exit 1; }
+
 if [ "$default_answers" = no ]; then
     run --no-demo --screenshot "$work/shots-no-demo" >"$work/out" 2>&1 || true
     grep -q '^message: error: CUPS error: ' "$work/out" || { cat "$work/out"; echo "--no-demo did not show the error" >&2; exit 1; }

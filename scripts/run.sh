@@ -50,23 +50,38 @@ fi
 export XDG_DATA_DIRS="$top/build:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
 
 if [ "$demo" = yes ]; then
+    # The demo's folder is for root alone; the scheduler opens its own folder inside it to
+    # its user lp, as it does with its configuration folder.
     folder=$(mktemp -d "${TMPDIR:-/tmp}/zarvo-demo-cups.XXXXXX")
+    chmod 700 "$folder"
+    scheduler="$folder/cups"
+    mkdir "$scheduler"
     stop_demo() {
-        bash "$top/scripts/demo-scheduler.sh" stop "$folder"
+        bash "$top/scripts/demo-scheduler.sh" stop "$scheduler"
         rm -rf "$folder"
     }
-    trap stop_demo EXIT
-    if ! port=$(bash "$top/scripts/demo-scheduler.sh" start "$folder"); then
+    if ! port=$(bash "$top/scripts/demo-scheduler.sh" start "$scheduler"); then
+        rm -rf "$folder"
         # The page still opens and says that nothing answers at the default server.
         echo "The demo scheduler could not be started (it needs root and cups-daemon); opening the page without it." >&2
         "$program" "${args[@]}"
         exit
     fi
-    echo "Nothing answered at the default CUPS server: editing a demo scheduler at 127.0.0.1:$port, files in $folder" >&2
+    # The scheduler ends with this script however the script ends: the trap on a normal end
+    # or a signal, the watchdog when nothing of the script runs any more (SIGKILL).
+    watchdog() {
+        tail --pid=$$ -f /dev/null
+        stop_demo
+    }
+    watchdog </dev/null >/dev/null 2>&1 &
+    watchdog_pid=$!
+    trap 'kill "$watchdog_pid" 2>/dev/null || true; stop_demo' EXIT
+    echo "Nothing answered at the default CUPS server: editing a demo scheduler at 127.0.0.1:$port, files in $scheduler" >&2
     # The scheduler's local certificate in its state folder lets root in without a password.
-    export CUPS_SERVER="127.0.0.1:$port" CUPS_STATEDIR="$folder/state"
-    export ZARVO_CUPS_DEMO_SERVER="127.0.0.1:$port" ZARVO_CUPS_DEMO_DIR="$folder"
-    "$program" "${args[@]}"
+    export CUPS_SERVER="127.0.0.1:$port" CUPS_STATEDIR="$scheduler/state"
+    export ZARVO_CUPS_DEMO_SERVER="127.0.0.1:$port" ZARVO_CUPS_DEMO_DIR="$scheduler"
+    # The page goes with the script too: its demo server is gone then.
+    setpriv --pdeathsig TERM "$program" "${args[@]}"
 else
     exec "$program" "${args[@]}"
 fi

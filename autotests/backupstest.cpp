@@ -59,6 +59,8 @@ private Q_SLOTS:
     void readableFolderNames();
     void folderThatCannotBeMade();
     void oneFolderPerServer();
+    void noWritingThroughLinks();
+    void rootKeepsOutOfOtherUsersFolders();
     void fullDiskRefusesTheStore();
 
 private:
@@ -193,6 +195,45 @@ void BackupsTest::folderThatCannotBeMade()
     QVERIFY2(!errors.first().contains(QStringLiteral("Free some space")), qPrintable(errors.first()));
     QVERIFY(TestScheduler::serverFile(QStringLiteral("open")).contains("\nMaxJobs 700\n"));
     QFile::remove(blocker.fileName());
+}
+
+void BackupsTest::noWritingThroughLinks()
+{
+    // The program's own folder planted as a link to another folder: nothing is written there
+    // and its mode stays.
+    const QString elsewhere = m_dataHome->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QFile::setPermissions(elsewhere, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    QVERIFY(QFile::link(elsewhere, Backups::baseFolder()));
+    QString error;
+    QVERIFY(Backups::save(QStringLiteral("links.example:631"), "Listen *:631\n", &error).isEmpty());
+    QVERIFY2(error.contains(QStringLiteral("is a link")), qPrintable(error));
+    QCOMPARE(mode(elsewhere), 0705);
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void BackupsTest::rootKeepsOutOfOtherUsersFolders()
+{
+    if (::geteuid() != 0) {
+        QSKIP("a question for root only");
+    }
+    // As with sudo and the caller's HOME: the data folder is in a home that belongs to nobody.
+    const QString home = m_dataHome->filePath(QStringLiteral("home"));
+    const QString data = home + QStringLiteral("/.local/share");
+    QVERIFY(QDir().mkpath(data));
+    for (const QString &path : QStringList{home, home + QStringLiteral("/.local"), data}) {
+        QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+    }
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    QString error;
+    QVERIFY(Backups::save(QStringLiteral("sudo.example:631"), "Listen *:631\n", &error).isEmpty());
+    QVERIFY2(error.contains(QStringLiteral("belongs to another user")) && error.contains(Backups::folder(QStringLiteral("sudo.example:631"))),
+             qPrintable(error));
+    QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+    // The same under root's own folders goes through.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome->filePath(QStringLiteral("root-data"))));
+    QVERIFY2(!Backups::save(QStringLiteral("sudo.example:631"), "Listen *:631\n", &error).isEmpty(), qPrintable(error));
 }
 
 void BackupsTest::fullDiskRefusesTheStore()

@@ -33,10 +33,45 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// Whether a backup may go into `path` (existing folders only; a part not made yet is fine):
+// no part of this program's own folders is a link (chmod and open would follow it), and run
+// as root, no part at all belongs to another user, as with `sudo` and the caller's HOME: root
+// would otherwise write through folders that user controls.
+bool safeFolder(const QString &path, const QString &ownBase, QString *error)
+{
+    const bool root = ::geteuid() == 0;
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current;
+    for (const QString &part : parts) {
+        current += QLatin1Char('/') + part;
+        struct stat info;
+        if (::lstat(QFile::encodeName(current).constData(), &info) != 0) {
+            return true;
+        }
+        const bool own = current == ownBase || current.startsWith(ownBase + QLatin1Char('/'));
+        if (S_ISLNK(info.st_mode) && (own || (root && info.st_uid != 0))) {
+            *error = i18n("The backups are not written to %1: %2 is a link, and backups are not written through links.", path, current);
+            return false;
+        }
+        // A link owned by root leads to a folder that is checked as the path goes on.
+        if (root && S_ISLNK(info.st_mode) && ::stat(QFile::encodeName(current).constData(), &info) != 0) {
+            return true;
+        }
+        if (root && info.st_uid != 0) {
+            *error = i18n("The backups are not written to %1: this page runs as root, and %2 belongs to another user.", path, current);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Creates the folder and the ones it is in with owner-only access; the folders that exist
 // already are left as they are, except this program's own, which are made owner-only.
 bool makeFolder(const QString &path, const QString &ownBase, QString *error)
 {
+    if (!safeFolder(path, ownBase, error)) {
+        return false;
+    }
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString current;
     for (const QString &part : parts) {
@@ -46,12 +81,24 @@ bool makeFolder(const QString &path, const QString &ownBase, QString *error)
             *error = i18n("The folder %1 could not be created: %2.", current, systemError(errno));
             return false;
         }
-        if ((current == ownBase || current.startsWith(ownBase + QLatin1Char('/'))) && ::chmod(native.constData(), 0700) != 0) {
-            *error = i18n("The folder %1 could not be made private: %2.", current, systemError(errno));
-            return false;
+        if (current == ownBase || current.startsWith(ownBase + QLatin1Char('/'))) {
+            // Opened as a folder and never through a link: what is made private is this folder.
+            const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) {
+                *error = i18n("The folder %1 could not be opened: %2.", current, systemError(errno));
+                return false;
+            }
+            const bool made = ::fchmod(fd, 0700) == 0;
+            const int reason = errno;
+            ::close(fd);
+            if (!made) {
+                *error = i18n("The folder %1 could not be made private: %2.", current, systemError(reason));
+                return false;
+            }
         }
     }
-    return true;
+    // A part made meanwhile by someone else is caught here.
+    return safeFolder(path, ownBase, error);
 }
 
 // Writes every byte or says why not; the data is on disk when it returns true.
@@ -138,12 +185,13 @@ QList<Found> findAll(const QString &server)
     const QString folders[] = {Backups::folder(server), legacyFolder(server)};
     for (const QString &folder : folders) {
         const bool legacy = folder != folders[0];
-        // A folder that is a link is not followed.
-        if (legacy && QFileInfo(folder).isSymLink()) {
+        // A folder that is a link is not followed, nor one that root should not trust.
+        QString unsafe;
+        if ((legacy && QFileInfo(folder).isSymLink()) || !safeFolder(folder, Backups::baseFolder(), &unsafe)) {
             continue;
         }
         const QDir dir(folder);
-        const QStringList names = dir.entryList({s_prefix + QLatin1Char('*')}, QDir::Files);
+        const QStringList names = dir.entryList({s_prefix + QLatin1Char('*')}, QDir::Files | QDir::NoSymLinks);
         for (const QString &name : names) {
             const QRegularExpressionMatch match = s_newName.match(name);
             Key key{false, 0, QDateTime()};

@@ -71,6 +71,12 @@ ModalSteps::Step connectTo(const QByteArray &server)
     };
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool waitFor(const ModalSteps &steps)
 {
     return QTest::qWaitFor([&steps] {
@@ -89,6 +95,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void connectToAnotherServer();
     void connectToNothing();
+    void recentServersFileThatCannotBeUsed();
     void editWholeFile();
     void editorAsksBeforeClosing();
     void editorKeepsUntouchedBytes_data();
@@ -281,6 +288,50 @@ void ServerToolsTest::connectToNothing()
     QVERIFY(page.isLoaded());
     QVERIFY(lines->topLevelItemCount() > 0);
     QVERIFY(page.findChild<QPushButton *>(QStringLiteral("pbEditFile"))->isEnabled());
+}
+
+void ServerToolsTest::recentServersFileThatCannotBeUsed()
+{
+    const QString file = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("zarvo_kcm_cupsrc"));
+    const auto connectAgain = [](CupsConfigurationModule &page) {
+        ModalSteps steps({connectTo(TestScheduler::address(QStringLiteral("open")))});
+        QVERIFY(page.findChild<ServerTools *>()->chooseServer());
+        QVERIFY(waitFor(steps));
+        QVERIFY(page.isLoaded());
+    };
+    {
+        // Far larger than ten servers need: neither read nor written, and the page says so.
+        QFile huge(file);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        huge.write("[Recent Servers]\nServers=printhost:631\n");
+        for (int i = 0; i < 20000; ++i) {
+            huge.write("# filler line of the recent servers file\n");
+        }
+        huge.close();
+        const QByteArray before = readFile(file);
+        QString problem;
+        QCOMPARE(ServerChoice::recent(&problem).size(), 0);
+        QVERIFY2(problem.contains(file), qPrintable(problem));
+        CupsConfigurationModule page;
+        page.load();
+        connectAgain(page);
+        const QStringList warnings = messages(page, KMessageWidget::Warning);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains(QStringLiteral("larger than")), qPrintable(warnings.first()));
+        QCOMPARE(readFile(file), before);
+        QVERIFY(QFile::remove(file));
+    }
+    {
+        // A folder where the file should be: the list cannot be written, and the page says so.
+        QVERIFY(QDir().mkpath(file));
+        CupsConfigurationModule page;
+        page.load();
+        connectAgain(page);
+        const QStringList warnings = messages(page, KMessageWidget::Warning);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains(QStringLiteral("could not be written")) && warnings.first().contains(file), qPrintable(warnings.first()));
+        QVERIFY(QDir(file).removeRecursively());
+    }
 }
 
 void ServerToolsTest::editWholeFile()

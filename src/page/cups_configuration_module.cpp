@@ -200,6 +200,9 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     };
     m_tools = new ServerTools(toolHooks, this);
     connect(this, qOverload<bool>(&KCModule::changed), m_tools, &ServerTools::track);
+    connect(m_tools, &ServerTools::problem, this, [this](const QString &text) {
+        messagesManager()->newMessage(text, KCMZS::Warning, QString(), KCMZS::Normal);
+    });
     connect(this, qOverload<bool>(&KCModule::changed), m_pending, &PendingChanges::track);
     connect(m_switches, &CommonSwitches::changed, this, &CupsConfigurationModule::markAsChanged);
     // The widgets the switches overlap tell them when they change.

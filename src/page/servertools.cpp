@@ -115,14 +115,24 @@ bool ServerTools::settleEdits()
 bool ServerTools::chooseServer()
 {
     const ServerTransfer::Target current = target();
-    ConnectDialog dialog(current, ServerChoice::recent(), m_page);
+    QStringList problems;
+    QString problem;
+    ConnectDialog dialog(current, ServerChoice::recent(&problem), m_page);
+    problems << problem;
     if (dialog.exec() != QDialog::Accepted || !settleEdits()) {
+        problems.removeAll(QString());
+        problems.removeDuplicates();
+        for (const QString &text : qAsConst(problems)) {
+            Q_EMIT this->problem(text);
+        }
         return false;
     }
     const ServerTransfer::Target chosen = dialog.target();
     // The server left behind is offered again, below the new one.
     if (m_loaded) {
-        ServerChoice::remember(current);
+        problem.clear();
+        ServerChoice::remember(current, &problem);
+        problems << problem;
     }
     m_chosen = chosen;
     // What an open logs window shows belongs to the server left behind.
@@ -134,7 +144,15 @@ bool ServerTools::chooseServer()
     }
     m_hooks.load();
     if (m_loaded) {
-        ServerChoice::remember(chosen);
+        problem.clear();
+        ServerChoice::remember(chosen, &problem);
+        problems << problem;
+    }
+    // Said after the load, which begins with an empty message area.
+    problems.removeAll(QString());
+    problems.removeDuplicates();
+    for (const QString &text : qAsConst(problems)) {
+        Q_EMIT this->problem(text);
     }
     return true;
 }

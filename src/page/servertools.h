@@ -52,6 +52,10 @@ public:
     FileEditor *editor() const;
     LogsWindow *logsWindow() const;
 
+Q_SIGNALS:
+    /** Something the administrator should know that did not stop the work (a warning). */
+    void problem(const QString &text);
+
 public Q_SLOTS:
     /** The page's changed state; a store that went through sets it back. */
     void track(bool changed);

@@ -7,13 +7,37 @@
 #include <KLocalizedString>
 #include <KSharedConfig>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QLocale>
+#include <QStandardPaths>
 
 namespace
 {
+const QString s_recentFile = QStringLiteral("zarvo_kcm_cupsrc");
+
 KConfigGroup recentGroup()
 {
-    return KConfigGroup(KSharedConfig::openConfig(QStringLiteral("zarvo_kcm_cupsrc")), "Recent Servers");
+    return KConfigGroup(KSharedConfig::openConfig(s_recentFile), "Recent Servers");
+}
+
+// Reading a configuration file takes time in proportion to its size (40 MB took most of a
+// minute): a recent-servers file far larger than ten servers need is left alone.
+bool readable(QString *problem)
+{
+    const QStringList files = QStandardPaths::locateAll(QStandardPaths::GenericConfigLocation, s_recentFile);
+    for (const QString &file : files) {
+        if (QFileInfo(file).size() > ServerChoice::s_recentFileLimit) {
+            if (problem) {
+                *problem = i18n("The list of recent servers in %1 is larger than %2 and was neither read nor written. Remove the file to start a new list.",
+                                file,
+                                QLocale().formattedDataSize(ServerChoice::s_recentFileLimit));
+            }
+            return false;
+        }
+    }
+    return true;
 }
 
 bool readPort(const QString &text, int *port, QString *problem)
@@ -84,8 +108,11 @@ bool ServerChoice::isThisComputer(const ServerTransfer::Target &target)
     return host.startsWith(QLatin1Char('/')) || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
 }
 
-QList<ServerTransfer::Target> ServerChoice::recent()
+QList<ServerTransfer::Target> ServerChoice::recent(QString *problem)
 {
+    if (!readable(problem)) {
+        return {};
+    }
     const KConfigGroup group = recentGroup();
     const QStringList servers = group.readEntry("Servers", QStringList());
     const QList<int> encryption = group.readEntry("Encryption", QList<int>());
@@ -104,8 +131,11 @@ QList<ServerTransfer::Target> ServerChoice::recent()
     return targets;
 }
 
-void ServerChoice::remember(const ServerTransfer::Target &target)
+bool ServerChoice::remember(const ServerTransfer::Target &target, QString *problem)
 {
+    if (!readable(problem)) {
+        return false;
+    }
     QList<ServerTransfer::Target> targets = recent();
     targets.removeAll(target);
     // One entry per server: the newest way of reaching it replaces an older one.
@@ -128,5 +158,12 @@ void ServerChoice::remember(const ServerTransfer::Target &target)
     group.writeEntry("Servers", servers);
     group.writeEntry("Encryption", encryption);
     group.writeEntry("Users", users);
-    group.sync();
+    if (!group.sync()) {
+        if (problem) {
+            const QString file = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(s_recentFile);
+            *problem = i18n("The list of recent servers could not be written to %1: check that the file and its folder may be written.", file);
+        }
+        return false;
+    }
+    return true;
 }

@@ -32,8 +32,17 @@ QString text(const ServerTransfer::Target &target);
 /** Whether `target` is the scheduler of this computer (a local socket or a loopback address). */
 bool isThisComputer(const ServerTransfer::Target &target);
 
-/** The servers used before, newest first, at most s_recentLimit. */
-QList<ServerTransfer::Target> recent();
-/** Puts `target` first in the recent list (once). */
-void remember(const ServerTransfer::Target &target);
+/** The largest recent-servers file read (64 KiB); ten servers take a few hundred bytes. */
+constexpr qint64 s_recentFileLimit = 64 * 1024;
+
+/**
+ * The servers used before, newest first, at most s_recentLimit. A file larger than
+ * s_recentFileLimit is not read: the list is empty and `problem` says why.
+ */
+QList<ServerTransfer::Target> recent(QString *problem = nullptr);
+/**
+ * Puts `target` first in the recent list (once). Returns false and says why in `problem`
+ * when the list could not be written.
+ */
+bool remember(const ServerTransfer::Target &target, QString *problem = nullptr);
 }

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void wrongThenRightPassword();
     void storeAsks();
     void noCallbackLeftBehind();
+    void hostCallbackKept();
 
 private:
     /** A load with the test user's password, which the page then remembers. */
@@ -149,6 +150,38 @@ void PasswordPromptTest::noCallbackLeftBehind()
     const QByteArray file = TestScheduler::fetch(QStringLiteral("auth"));
     QVERIFY(file.isEmpty());
     QCOMPARE(answerer.offered, QStringList());
+}
+
+namespace
+{
+int s_hostAsked = 0;
+const char *hostCallback(const char *, http_t *, const char *, const char *, void *)
+{
+    ++s_hostAsked;
+    return nullptr;
+}
+}
+
+// A password callback the host installed on the window's thread is still there after the
+// page's transfers, which ask with prompts of their own.
+void PasswordPromptTest::hostCallbackKept()
+{
+    cupsSetPasswordCB2(hostCallback, nullptr);
+    signIn();
+    {
+        // A store too.
+        CupsConfigurationModule page;
+        Answerer answerer({login(m_user, m_password), login(m_user, m_password)});
+        page.access();
+        QVERIFY(page.isLoaded());
+        page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->value() + 1);
+        page.change();
+        QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
+    }
+    s_hostAsked = 0;
+    QCOMPARE(cupsGetPassword2("host prompt", nullptr, "GET", "/"), nullptr);
+    cupsSetPasswordCB(nullptr);
+    QCOMPARE(s_hostAsked, 1);
 }
 
 QTEST_MAIN(PasswordPromptTest)

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 #include "addeditdeltreewidget.h"
+#include "busywait.h"
 #include "cups_configuration_module.h"
 #include "locationdialog.h"
 #include "pagemessages.h"
@@ -27,6 +28,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -452,6 +454,32 @@ void ServerAccessTest::silentServer()
     // libcups alone waits twice as long for a silent server.
     QVERIFY(timer.elapsed() < 15000);
     QVERIFY(!widget<QTabWidget>(page, "tabWidget")->isEnabled());
+
+    // The window answers meanwhile: timers run, keys go nowhere, and Cancel, which shows
+    // after a moment, ends the wait at once.
+    page.show();
+    auto maxJobs = widget<QSpinBox>(page, "sbMaxJobs");
+    auto cancel = widget<QPushButton>(page, "pbCancelWait");
+    const int jobsBefore = maxJobs->value();
+    bool ticked = false;
+    bool cancelShown = false;
+    QTimer::singleShot(100, &page, [&]() {
+        ticked = true;
+        QTest::keyClick(maxJobs, Qt::Key_Up);
+    });
+    QTimer::singleShot(BusyWait::s_cancelDelay + 300, &page, [&]() {
+        cancelShown = cancel->isVisible();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    timer.restart();
+    page.access();
+    QVERIFY(ticked);
+    QVERIFY(cancelShown);
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(maxJobs->value(), jobsBefore);
+    QVERIFY(!cancel->isVisible());
+    QCOMPARE(messages(page, KMessageWidget::Error),
+             QStringList{QStringLiteral("Loading the configuration of %1 was cancelled.").arg(QString::fromLatin1(silent.address()))});
 }
 
 void ServerAccessTest::unwritableTemporaryDirectory()

@@ -8,7 +8,6 @@
 #include "addeditdeltreewidget.h"
 #include "confignode.h"
 #include "cups_configuration_module.h"
-#include "earlyfetch.h"
 #include "pagemessages.h"
 #include "queuequery.h"
 #include "responder.h"
@@ -16,6 +15,7 @@
 #include "testscheduler.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QLocale>
 #include <QMutex>
 #include <QRegularExpression>
@@ -82,7 +82,7 @@ private Q_SLOTS:
     void silentQueueQuery();
     void queuesInPieces();
     void lostPutAnswer();
-    void earlyFetch();
+    void firstLoad();
     void queueNames_data();
     void queueNames();
     void serverNames_data();
@@ -465,53 +465,39 @@ void ServerTransferTest::lostPutAnswer()
     QCOMPARE(server.request().count("PUT /admin/conf/cupsd.conf"), 1);
 }
 
-void ServerTransferTest::earlyFetch()
+void ServerTransferTest::firstLoad()
 {
-    // The page fetches while it builds its widgets; its first load takes that answer and
-    // asks the server once.
+    // Building the page asks the server nothing; its first show loads the file with one GET.
     const QByteArray file = Responder::fileAnswer(serverText("MaxJobs 9\n"));
     {
         Responder server(Responder::replies(QByteArray(), file));
         cupsSetServer(server.address().constData());
         CupsConfigurationModule page;
+        QTest::qWait(100);
+        QCOMPARE(server.request(), QByteArray());
         page.show();
         QTRY_VERIFY(page.isLoaded());
         QCOMPARE(page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->value(), 9);
         QCOMPARE(server.request().count("GET /admin/conf/cupsd.conf"), 1);
     }
 
-    // The answer goes to a load of the same server only, and only once.
-    TestScheduler::use(QStringLiteral("open"));
-    const ServerTransfer::Target target = ServerTransfer::currentTarget();
-    ServerTransfer::Target other = target;
-    other.port += 1;
-    {
-        EarlyFetch early(target);
-        QVERIFY(!early.take(other));
-        const std::optional<ServerTransfer::Result> taken = early.take(target);
-        QVERIFY(taken);
-        QVERIFY2(taken->ok, qPrintable(taken->error));
-        QCOMPARE(taken->data, TestScheduler::serverFile(QStringLiteral("open")));
-        QVERIFY(!early.take(target));
-    }
-
-    // A server that wants a password leaves the fetch to the page, which can ask for it.
-    TestScheduler::use(QStringLiteral("auth"));
-    {
-        EarlyFetch early(ServerTransfer::currentTarget());
-        QVERIFY(!early.take(ServerTransfer::currentTarget()));
-    }
-
-    // A server that never answers holds up no page that goes away meanwhile.
+    // A server that never answers holds up no window that is closed meanwhile: the load
+    // ends, and the window closes, at once.
     Responder silent(Responder::replies(QByteArray()));
     cupsSetServer(silent.address().constData());
     QElapsedTimer timer;
-    timer.start();
     {
-        EarlyFetch early(ServerTransfer::currentTarget());
-        QTRY_VERIFY(silent.request().contains("GET /admin/conf/cupsd.conf"));
+        CupsConfigurationModule page;
+        QTimer::singleShot(300, &page, [&]() {
+            timer.start();
+            page.close();
+        });
+        page.show();
+        QTRY_VERIFY_WITH_TIMEOUT(timer.isValid() && !page.isVisible(), 8000);
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(silent.request().contains("GET /admin/conf/cupsd.conf"));
+        QVERIFY(!page.isLoaded());
     }
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void ServerTransferTest::queueNames_data()

@@ -16,7 +16,8 @@
 
 namespace
 {
-QString s_lastError;
+// Each thread reads and writes files of its own: the last error is the thread's.
+thread_local QString s_lastError;
 QStringList s_lastInvalidLines;
 int s_dumpDepth = 0;
 

@@ -6,11 +6,11 @@
 #include "accelerators.h"
 #include "accessrules.h"
 #include "addeditdeltreewidget.h"
+#include "busywait.h"
 #include "changeswindow.h"
 #include "common.h"
 #include "commonswitches.h"
 #include "demonotice.h"
-#include "earlyfetch.h"
 #include "filetext.h"
 #include "kcm_cups_debug.h"
 #include "listendialog.h"
@@ -42,8 +42,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -113,8 +115,6 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     : KCMZS::ZarvoKCModule(QStringLiteral("zarvo_kcm_cups_manager"), parent, QString(), args)
     , ui(new Ui::CupsConfigurationModule)
 {
-    // The server answers while the widgets are made; the first load takes its answer.
-    m_earlyFetch = std::make_unique<EarlyFetch>(ServerTransfer::currentTarget());
     ui->setupUi(this);
     ServerTransfer::setPasswordPrompt(askPassword);
     m_queueQuery = new QueueQuery(this);
@@ -932,10 +932,36 @@ ConfigNode CupsConfigurationModule::getOptions(bool removeDefaults)
     return root;
 }
 
+bool CupsConfigurationModule::deferWhileWaiting(void (CupsConfigurationModule::*operation)())
+{
+    if (!m_waiting) {
+        return false;
+    }
+    if (!m_afterWait.contains(operation)) {
+        m_afterWait << operation;
+    }
+    return true;
+}
+
+void CupsConfigurationModule::endWait()
+{
+    m_waiting = false;
+    const auto operations = std::exchange(m_afterWait, {});
+    for (const auto operation : operations) {
+        QTimer::singleShot(0, this, operation);
+    }
+}
+
 void CupsConfigurationModule::access()
 {
+    if (deferWhileWaiting(&CupsConfigurationModule::access)) {
+        return;
+    }
     const auto done = qScopeGuard([this] {
         stateWidget()->resetState();
+        // What the form shows now is the server's file (or nothing): there is nothing to
+        // store. The host says so too, but its word may come while the fetch still waits.
+        Q_EMIT changed(false);
     });
     clearMessages();
     m_loadWarning.clear();
@@ -949,12 +975,20 @@ void CupsConfigurationModule::access()
         showState(i18n("Nothing is loaded."));
     };
 
-    std::optional<ServerTransfer::Result> early;
-    if (m_earlyFetch) {
-        early = m_earlyFetch->take(m_tools->target());
-        m_earlyFetch.reset();
+    // The window answers while the server does, and the fetch can be cancelled.
+    ServerTransfer::Result fetched;
+    auto result = std::make_shared<ServerTransfer::Result>();
+    const auto fetch = [result](ServerTransfer &transfer) {
+        *result = transfer.fetch();
+    };
+    m_waiting = true;
+    const bool finished = BusyWait::run(m_tools->target(), ServerTransfer::Prompting::Ask, fetch, window(), m_cancelWait, BusyWait::Cancel::Allowed);
+    endWait();
+    if (finished) {
+        fetched = *result;
+    } else {
+        fetched.error = i18n("Loading the configuration of %1 was cancelled.", m_tools->serverName());
     }
-    const ServerTransfer::Result fetched = early ? *early : ServerTransfer(m_tools->target(), ServerTransfer::Prompting::Ask).fetch();
     if (!fetched.ok) {
         fail(fetched.error);
         return;
@@ -991,6 +1025,9 @@ void CupsConfigurationModule::access()
 
 void CupsConfigurationModule::change()
 {
+    if (deferWhileWaiting(&CupsConfigurationModule::change)) {
+        return;
+    }
     const auto done = qScopeGuard([this] {
         stateWidget()->resetState();
     });
@@ -1041,15 +1078,29 @@ StoreSequence::Outcome CupsConfigurationModule::storeFile(const ConfigNode &root
         messagesManager()->newMessage(kept.messages.first().text, KCMZS::Warning, QString(), KCMZS::Normal);
         return kept;
     }
-    StoreSequence sequence;
-    sequence.setTarget(m_tools->target());
-    sequence.setProgress([this](const QString &text) {
-        showState(text);
-    });
-    // The checks, the upload and the wait for the restarted server take a while.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const StoreSequence::Outcome outcome = sequence.run(m_serverBytes, root, bytes);
-    QApplication::restoreOverrideCursor();
+    // The checks, the upload and the wait for the restarted server take a while: they run on
+    // a thread of their own while the window answers, and a store is never cut short.
+    const QPointer<CupsConfigurationModule> page(this);
+    const auto progress = [page](const QString &text) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [page, text]() {
+                if (page) {
+                    page->showState(text);
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    auto result = std::make_shared<StoreSequence::Outcome>();
+    const auto store = [result, progress, serverBytes = m_serverBytes, root, bytes](ServerTransfer &transfer) {
+        StoreSequence sequence;
+        sequence.setProgress(progress);
+        *result = sequence.run(transfer, serverBytes, root, bytes);
+    };
+    m_waiting = true;
+    BusyWait::run(m_tools->target(), ServerTransfer::Prompting::Ask, store, window(), nullptr, BusyWait::Cancel::NotAllowed);
+    endWait();
+    const StoreSequence::Outcome outcome = *result;
     // A server that did not come back keeps the way to recover in view until it answers again.
     if (outcome.stored && outcome.unreachable) {
         for (const StoreSequence::Message &message : outcome.messages) {
@@ -1339,6 +1390,13 @@ void CupsConfigurationModule::arrangeForSmallScreens()
     // The server's name, with the way to another server beside it.
     auto serverRow = new QHBoxLayout;
     serverRow->addWidget(m_stateLabel, 1);
+    m_cancelWait = new QPushButton(this);
+    KStandardGuiItem::assign(m_cancelWait, KStandardGuiItem::Cancel);
+    m_cancelWait->setObjectName(QStringLiteral("pbCancelWait"));
+    m_cancelWait->setToolTip(i18n("Stop waiting for the server"));
+    m_cancelWait->setAutoDefault(false);
+    m_cancelWait->hide();
+    serverRow->addWidget(m_cancelWait);
     serverRow->addWidget(m_tools->connectButton());
     const int below = ui->verticalLayout_10->indexOf(ui->tabWidget) + 1;
     ui->verticalLayout_10->insertWidget(below, tools);

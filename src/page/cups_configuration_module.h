@@ -17,7 +17,6 @@
 #include <memory>
 
 class CommonSwitches;
-class EarlyFetch;
 class LocationDialog;
 class PendingChanges;
 class QueueQuery;
@@ -26,6 +25,7 @@ class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QListWidgetItem;
+class QPushButton;
 class QSpinBox;
 class QTreeWidgetItem;
 
@@ -92,6 +92,9 @@ private:
     void restoreBackup();
     /** Shows a file the server holds, read into `root`, with the reader's warning. */
     void showServerFile(const ConfigNode &root, const QByteArray &bytes);
+    /** True (and `operation` runs once the wait is over) while a fetch or store waits. */
+    bool deferWhileWaiting(void (CupsConfigurationModule::*operation)());
+    void endWait();
 
     // What the common switches see of the page, and how they change it.
     CommonSettings::Parts currentParts() const;
@@ -123,6 +126,10 @@ private:
     QHash<QString, QWidget *> m_options;
 
     bool m_loaded = false;
+    // A fetch or store waits for the server while the window answers; what the host asks
+    // meanwhile (its first load() comes queued from the first show) runs once it is over.
+    bool m_waiting = false;
+    QList<void (CupsConfigurationModule::*)()> m_afterWait;
     // The server's file as this page last fetched or stored it. A store is refused when
     // the server's file no longer has these bytes: someone else changed it meanwhile.
     QByteArray m_serverBytes;
@@ -149,8 +156,9 @@ private:
     bool m_demoExplained = false;
     CommonSwitches *m_switches = nullptr;
     QLabel *m_stateLabel = nullptr;
+    // Shown beside the state line while a fetch waits for a slow server.
+    QPushButton *m_cancelWait = nullptr;
     PendingChanges *m_pending = nullptr;
     ServerTools *m_tools = nullptr;
     // The first load's fetch, on its way while the page is built.
-    std::unique_ptr<EarlyFetch> m_earlyFetch;
 };

@@ -7,9 +7,11 @@
 
 #include <KLocalizedString>
 
+#include <QCoreApplication>
 #include <QLocalSocket>
 #include <QLocale>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <cups/cups.h>
 
@@ -45,28 +47,62 @@ QByteArray &rememberedPassword()
 }
 
 // Passwords given during the current transfer; another prompt means the server refused them.
-int s_givenPasswords = 0;
+// Each thread runs its own transfer.
+thread_local int s_givenPasswords = 0;
+
+// Asks the prompt, on the application's thread, where its window and what it remembers
+// belong: the user offered is the one given last (or libcups' user of the transfer's thread),
+// and the answer is remembered for the next prompt.
+bool askRemembering(const QString &text, bool refused, const QString &currentUser, QString &user, QByteArray &password)
+{
+    user = rememberedUser().isEmpty() ? currentUser : rememberedUser();
+    QString typed;
+    if (!s_prompt(text, refused, user, typed)) {
+        return false;
+    }
+    rememberedUser() = user;
+    rememberedPassword() = typed.toLocal8Bit();
+    password = rememberedPassword();
+    return true;
+}
 
 // libcups' password callback: asks the page's prompt and keeps the answer until the next one.
-const char *askPrompt(const char *prompt, http_t *http, const char *method, const char *resource, void *)
+const char *askPrompt(const char *text, http_t *http, const char *method, const char *resource, void *data)
 {
     qCDebug(KCM_CUPS) << "password asked for" << method << resource << "status" << int(httpGetStatus(http));
-    if (!s_prompt) {
+    // A transfer that was cancelled asks no one.
+    if (!s_prompt || (data && static_cast<ServerTransfer *>(data)->isCancelled())) {
         return nullptr;
     }
+    const QString prompt = QString::fromLocal8Bit(text);
+    const bool refused = s_givenPasswords > 0;
     const QString currentUser = QString::fromLocal8Bit(cupsUser());
-    QString user = rememberedUser().isEmpty() ? currentUser : rememberedUser();
-    QString password;
-    if (!s_prompt(QString::fromLocal8Bit(prompt), s_givenPasswords > 0, user, password)) {
+    QString user;
+    // libcups reads the answer from this thread's copy until the next prompt.
+    thread_local QByteArray given;
+    // Named here: inside the lambda below, `given` would be the copy of the thread running it.
+    QByteArray *answer = &given;
+    bool accepted = false;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        accepted = askRemembering(prompt, refused, currentUser, user, *answer);
+    } else {
+        // The transfer's thread waits while the window's thread asks.
+        QMetaObject::invokeMethod(
+            app,
+            [&]() {
+                accepted = askRemembering(prompt, refused, currentUser, user, *answer);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    if (!accepted) {
         return nullptr;
     }
     if (user != currentUser) {
         cupsSetUser(user.toLocal8Bit().constData());
     }
-    rememberedUser() = user;
-    rememberedPassword() = password.toLocal8Bit();
     ++s_givenPasswords;
-    return rememberedPassword().constData();
+    return answer->constData();
 }
 
 const char s_resource[] = "/admin/conf/cupsd.conf";
@@ -140,7 +176,7 @@ ServerTransfer::ServerTransfer(const Target &target, Prompting prompting)
     if (m_prompts && !target.user.isEmpty() && target.user != m_userBefore) {
         cupsSetUser(target.user.constData());
     }
-    cupsSetPasswordCB2(m_prompts ? askPrompt : noPassword, nullptr);
+    cupsSetPasswordCB2(m_prompts ? askPrompt : noPassword, this);
     if (m_prompts) {
         s_givenPasswords = 0;
     }
@@ -222,6 +258,12 @@ void ServerTransfer::cancel()
         m_cancelConnect = 1;
     }
     m_watchdogWake.notify_all();
+}
+
+bool ServerTransfer::isCancelled()
+{
+    std::lock_guard<std::mutex> lock(m_watchdogMutex);
+    return m_cancelled;
 }
 
 QString ServerTransfer::failure(const QString &what) const
@@ -454,7 +496,7 @@ ServerTransfer::Result ServerTransfer::fetchErrorLog()
     // Worth no password prompt: without the credentials at hand it is skipped.
     cupsSetPasswordCB2(noPassword, nullptr);
     const Result result = fetchResource("/admin/log/error_log");
-    cupsSetPasswordCB2(m_prompts ? askPrompt : noPassword, nullptr);
+    cupsSetPasswordCB2(m_prompts ? askPrompt : noPassword, this);
     return result;
 }
 
@@ -740,7 +782,7 @@ ServerTransfer::Queues ServerTransfer::queues()
     }
     ippDelete(request);
     endRequest();
-    cupsSetPasswordCB2(m_prompts ? askPrompt : noPassword, nullptr);
+    cupsSetPasswordCB2(m_prompts ? askPrompt : noPassword, this);
     if (!response) {
         abandon();
         return queues;

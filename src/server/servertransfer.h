@@ -101,8 +101,10 @@ public:
      */
     explicit ServerTransfer(const Target &target);
     /**
-     * A transfer to `target`. One that asks for a password belongs to the GUI thread; libcups'
-     * user and password callback are given back when it ends.
+     * A transfer to `target`. One that asks for a password may run on any thread: the prompt
+     * is asked on the application's thread. libcups' user and password callback of the
+     * transfer's thread are given back when it ends; run it on a thread of its own
+     * (BackgroundTransfer) to leave those of the window's thread untouched.
      */
     ServerTransfer(const Target &target, Prompting prompting);
     ~ServerTransfer();
@@ -168,6 +170,8 @@ public:
      * connection is shut down. The request then fails as one that timed out.
      */
     void cancel();
+    /** cancel() was called. */
+    bool isCancelled();
 
 private:
     // Ends the last request's deadline however fetch() or store() return.

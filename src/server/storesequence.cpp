@@ -73,6 +73,12 @@ StoreSequence::Outcome StoreSequence::refused(const QByteArray &serverBytes, con
 
 StoreSequence::Outcome StoreSequence::run(const QByteArray &serverBytes, const ConfigNode &root, const QByteArray &bytes)
 {
+    ServerTransfer transfer(m_target, ServerTransfer::Prompting::Ask);
+    return run(transfer, serverBytes, root, bytes);
+}
+
+StoreSequence::Outcome StoreSequence::run(ServerTransfer &transfer, const QByteArray &serverBytes, const ConfigNode &root, const QByteArray &bytes)
+{
     // The scheduler takes any file and only fails on its next reload, and without an
     // address to listen on it keeps running but nobody can reach it any more.
     if (!UploadCheck::listensSomewhere(root)) {
@@ -108,7 +114,6 @@ StoreSequence::Outcome StoreSequence::run(const QByteArray &serverBytes, const C
                        i18n("Nothing was stored: the new configuration could not be checked with the CUPS scheduler on this computer. %1", verdict.reason));
     }
 
-    ServerTransfer transfer(m_target, ServerTransfer::Prompting::Ask);
     // The whole file is replaced, so a change someone else made since it was loaded
     // would be lost without a word.
     const ServerTransfer::Result current = transfer.fetch();

@@ -52,7 +52,7 @@ public:
     /** The server to store on; libcups' client settings when none is set. */
     void setTarget(const ServerTransfer::Target &target);
 
-    /** Told what the sequence is doing while it runs (for the state line). */
+    /** Told what the sequence is doing while it runs (for the state line), on its thread. */
     void setProgress(const std::function<void(const QString &)> &progress);
 
     /**
@@ -60,6 +60,8 @@ public:
      * it was last fetched or stored.
      */
     Outcome run(const QByteArray &serverBytes, const ConfigNode &root, const QByteArray &bytes);
+    /** The same through `transfer` (one that asks for a password), on any thread. */
+    Outcome run(ServerTransfer &transfer, const QByteArray &serverBytes, const ConfigNode &root, const QByteArray &bytes);
 
 private:
     static Outcome refused(const QByteArray &serverBytes, const QString &text);

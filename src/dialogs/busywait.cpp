@@ -1,0 +1,139 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "busywait.h"
+
+#include "backgroundtransfer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace
+{
+// Holds back the window's input while the work runs.
+class InputGate : public QObject
+{
+public:
+    InputGate(QWidget *window, QAbstractButton *cancel, BackgroundTransfer &job, bool cancelOnClose)
+        : m_window(window)
+        , m_cancel(cancel)
+        , m_job(job)
+        , m_cancelOnClose(cancelOnClose)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~InputGate() override
+    {
+        qApp->removeEventFilter(this);
+    }
+
+    bool closeAsked = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto widget = qobject_cast<QWidget *>(watched);
+        if (!widget || !m_window || widget->window() != m_window) {
+            return false;
+        }
+        switch (event->type()) {
+        case QEvent::Close:
+            if (widget == m_window) {
+                closeAsked = true;
+                if (m_cancelOnClose) {
+                    m_job.abandon();
+                }
+                event->ignore();
+                return true;
+            }
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+            return !(m_cancel && m_cancel->isVisible() && (widget == m_cancel));
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QAbstractButton *m_cancel;
+    BackgroundTransfer &m_job;
+    bool m_cancelOnClose;
+};
+}
+
+bool BusyWait::wait(BackgroundTransfer &job, QWidget *window, QAbstractButton *cancel, Cancel allowed)
+{
+    if (!job.isRunning()) {
+        return !job.wasCancelled();
+    }
+    const bool cancellable = allowed == Cancel::Allowed;
+    QEventLoop loop;
+    QObject::connect(&job, &BackgroundTransfer::finished, &loop, &QEventLoop::quit);
+    QMetaObject::Connection clicked;
+    QTimer showCancel;
+    if (cancel && cancellable) {
+        // A cancelled name lookup may hold its thread for long: the page stops waiting at once.
+        clicked = QObject::connect(cancel, &QAbstractButton::clicked, &job, &BackgroundTransfer::abandon);
+        showCancel.setSingleShot(true);
+        QObject::connect(&showCancel, &QTimer::timeout, cancel, &QWidget::show);
+        showCancel.start(s_cancelDelay);
+    }
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const QPointer<QWidget> guarded(window);
+    bool closeAsked = false;
+    {
+        InputGate gate(window, cancel, job, cancellable);
+        // Ended early only when the application quits: nothing is waited for then.
+        while (job.isRunning()) {
+            loop.exec();
+            if (job.isRunning() && QCoreApplication::closingDown()) {
+                job.abandon();
+            }
+            if (job.isRunning()) {
+                // The application asked every event loop to end; this wait ends with the work.
+                if (cancellable) {
+                    job.abandon();
+                } else {
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+                }
+            }
+        }
+        closeAsked = gate.closeAsked;
+    }
+    QApplication::restoreOverrideCursor();
+    if (cancel) {
+        QObject::disconnect(clicked);
+        cancel->hide();
+    }
+    if (closeAsked && guarded) {
+        QTimer::singleShot(0, guarded, &QWidget::close);
+    }
+    return !job.wasCancelled();
+}
+
+bool BusyWait::run(const ServerTransfer::Target &target,
+                   ServerTransfer::Prompting prompting,
+                   const BackgroundTransfer::Work &work,
+                   QWidget *window,
+                   QAbstractButton *cancel,
+                   Cancel allowed)
+{
+    BackgroundTransfer job(target, prompting);
+    job.start(work);
+    return wait(job, window, cancel, allowed);
+}

@@ -1,0 +1,47 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include "backgroundtransfer.h"
+
+class BackgroundTransfer;
+class QAbstractButton;
+class QWidget;
+
+/**
+ * Waits for a background transfer while its window keeps answering: it paints, other
+ * windows (a password prompt, the logs) take input, and the window itself takes none but a
+ * click on its Cancel button, which shows after a moment. Closing the window meanwhile
+ * cancels what may be cancelled and closes it once the wait is over.
+ */
+namespace BusyWait
+{
+enum class Cancel {
+    /** The work may be cancelled: the button and closing the window end it at once. */
+    Allowed,
+    /** The work runs to its end (a store): closing waits for it. */
+    NotAllowed,
+};
+
+/** How long the work runs before the Cancel button shows (in milliseconds). */
+constexpr int s_cancelDelay = 400;
+
+/**
+ * Returns once `job` finished, true unless it was cancelled. `cancel` may be null; it is
+ * hidden again when the wait ends.
+ */
+bool wait(BackgroundTransfer &job, QWidget *window, QAbstractButton *cancel, Cancel allowed);
+
+/**
+ * Runs `work` with a transfer to `target` on a thread of its own and waits for it as wait()
+ * does. What the work fills belongs to it (a shared pointer); read it only when this returns
+ * true.
+ */
+bool run(const ServerTransfer::Target &target,
+         ServerTransfer::Prompting prompting,
+         const BackgroundTransfer::Work &work,
+         QWidget *window,
+         QAbstractButton *cancel,
+         Cancel allowed);
+}

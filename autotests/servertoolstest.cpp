@@ -26,6 +26,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -544,6 +545,28 @@ void ServerToolsTest::logsShowWhatIsThere()
     QVERIFY(shown.at(2).size() < 5000);
     QVERIFY2(shown.at(2).endsWith(QStringLiteral("more characters of this line not shown]")) && shown.at(2).contains(QStringLiteral("[… 96")),
              qPrintable(shown.at(2).right(80)));
+    // The whole line is there on demand.
+    QCOMPARE(view.wholeLine(2), QStringLiteral("E [13/Dec/2026:05:10:13 +0000] ") + QString(100000, QLatin1Char('x')));
+    QCOMPARE(view.wholeLine(0), shown.at(0));
+
+    // A large log is filtered off the window's thread, and the view holds its newest lines.
+    QByteArray large;
+    const int count = LogView::s_shownLineLimit + 10000;
+    for (int i = 0; i < count; ++i) {
+        large += "I [13/Dec/2026:05:10:11 +0000] line " + QByteArray::number(i) + (i % 2 ? " odd\n" : " even\n");
+    }
+    view.setLog(large);
+    QTRY_VERIFY(!view.isFiltering());
+    QCOMPARE(view.textView()->blockCount(), LogView::s_shownLineLimit);
+    QVERIFY(view.textView()->toPlainText().endsWith(QStringLiteral("line %1 odd").arg(count - 1)));
+    QVERIFY2(view.findChild<QLabel *>(QStringLiteral("lLogNote"))->text().contains(QStringLiteral("%1").arg(QLocale().toString(count))),
+             qPrintable(view.findChild<QLabel *>(QStringLiteral("lLogNote"))->text()));
+    QSignalSpy shownSpy(&view, &LogView::linesShown);
+    view.filterField()->setText(QStringLiteral("even"));
+    QVERIFY(view.isFiltering());
+    QVERIFY(shownSpy.wait(10000));
+    QCOMPARE(view.textView()->blockCount(), count / 2);
+    QVERIFY(!view.textView()->toPlainText().contains(QStringLiteral("odd")));
 }
 
 void ServerToolsTest::readLogs()
@@ -556,6 +579,7 @@ void ServerToolsTest::readLogs()
     page.findChild<QPushButton *>(QStringLiteral("pbLogs"))->click();
     LogsWindow *window = tools->logsWindow();
     QVERIFY(window);
+    QTRY_VERIFY(!window->isRefreshing());
     const auto reloads = [window] {
         return window->view(LogsWindow::ErrorLog)->textView()->toPlainText().count(QStringLiteral("No JobPrivateValues defined in policy "));
     };
@@ -569,7 +593,8 @@ void ServerToolsTest::readLogs()
     QVERIFY(QTest::qWaitFor(
         [&] {
             window->findChild<QPushButton *>(QStringLiteral("pbRefresh"))->click();
-            return reloads() > before;
+            QSignalSpy refreshed(window, &LogsWindow::refreshed);
+            return refreshed.wait(5000) && reloads() > before;
         },
         10000));
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 #include "settingswindow.h"
+#include "zarvokcmodule.h"
 
 #include <KCModule>
 #include <KLocalizedString>
@@ -16,9 +17,39 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace
 {
+// Runs `done` (queued) once the state line has shown a busy text and hidden it again.
+class LoadWatcher : public QObject
+{
+public:
+    LoadWatcher(QWidget *state, std::function<void()> done)
+        : m_done(std::move(done))
+    {
+        if (state) {
+            state->installEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            m_busy = true;
+        } else if (event->type() == QEvent::Hide && m_busy) {
+            m_busy = false;
+            QTimer::singleShot(0, this, m_done);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_done;
+    bool m_busy = false;
+};
+
 QString defaultPluginPath()
 {
     const QString name = QStringLiteral(PAGE_PLUGIN_NAME ".so");
@@ -93,22 +124,29 @@ int main(int argc, char **argv)
     if (parser.isSet(screenshotOption)) {
         const QString dir = parser.value(screenshotOption);
         QDir().mkpath(dir);
+        const auto shoot = [&window, &dir]() {
+            const QStringList files = window.saveScreenshots(dir);
+            for (const QString &file : files) {
+                std::printf("%s\n", qPrintable(file));
+            }
+            // What the page said, for whoever looks at the pictures without the window.
+            const QStringList said = window.messageTexts();
+            for (const QString &message : said) {
+                std::printf("message: %s\n", qPrintable(message));
+            }
+            QCoreApplication::exit(files.isEmpty() ? 1 : 0);
+        };
+        // The page loads itself from a queued call once it is shown, and the window answers
+        // while it waits for the server: shoot once the state line's busy text has come and
+        // gone again.
+        auto module = qobject_cast<KCMZS::ZarvoKCModule *>(window.page());
+        LoadWatcher watcher(module ? module->stateWidget() : nullptr, shoot);
         window.show();
-        // The page loads itself from a queued call once it is shown; shoot after that.
-        QTimer::singleShot(0, &window, [&window, &dir]() {
-            QTimer::singleShot(0, &window, [&window, &dir]() {
-                const QStringList files = window.saveScreenshots(dir);
-                for (const QString &file : files) {
-                    std::printf("%s\n", qPrintable(file));
-                }
-                // What the page said, for whoever looks at the pictures without the window.
-                const QStringList said = window.messageTexts();
-                for (const QString &message : said) {
-                    std::printf("message: %s\n", qPrintable(message));
-                }
-                QCoreApplication::exit(files.isEmpty() ? 1 : 0);
+        if (!module) {
+            QTimer::singleShot(0, &window, [&window, shoot]() {
+                QTimer::singleShot(0, &window, shoot);
             });
-        });
+        }
         return app.exec();
     }
 

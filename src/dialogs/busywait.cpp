@@ -23,6 +23,7 @@ public:
         , m_cancel(cancel)
         , m_job(job)
         , m_cancelOnClose(cancelOnClose)
+        , m_modal(QApplication::activeModalWidget())
     {
         qApp->installEventFilter(this);
     }
@@ -31,19 +32,20 @@ public:
         qApp->removeEventFilter(this);
     }
 
-    bool closeAsked = false;
+    // The window whose closing waits for the end of the work.
+    QPointer<QWidget> closeAsked;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto widget = qobject_cast<QWidget *>(watched);
-        if (!widget || !m_window || widget->window() != m_window) {
+        if (!widget || !((m_window && widget->window() == m_window) || (m_modal && widget->window() == m_modal))) {
             return false;
         }
         switch (event->type()) {
         case QEvent::Close:
-            if (widget == m_window) {
-                closeAsked = true;
+            if (widget == m_window || widget == m_modal) {
+                closeAsked = widget;
                 if (m_cancelOnClose) {
                     m_job.abandon();
                 }
@@ -73,6 +75,8 @@ private:
     QAbstractButton *m_cancel;
     BackgroundTransfer &m_job;
     bool m_cancelOnClose;
+    // A dialog the work was started from (the editor's Store) waits as well.
+    QPointer<QWidget> m_modal;
 };
 }
 
@@ -94,8 +98,7 @@ bool BusyWait::wait(BackgroundTransfer &job, QWidget *window, QAbstractButton *c
         showCancel.start(s_cancelDelay);
     }
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    const QPointer<QWidget> guarded(window);
-    bool closeAsked = false;
+    QPointer<QWidget> closeAsked;
     {
         InputGate gate(window, cancel, job, cancellable);
         // Ended early only when the application quits: nothing is waited for then.
@@ -120,8 +123,8 @@ bool BusyWait::wait(BackgroundTransfer &job, QWidget *window, QAbstractButton *c
         QObject::disconnect(clicked);
         cancel->hide();
     }
-    if (closeAsked && guarded) {
-        QTimer::singleShot(0, guarded, &QWidget::close);
+    if (closeAsked) {
+        QTimer::singleShot(0, closeAsked, &QWidget::close);
     }
     return !job.wasCancelled();
 }

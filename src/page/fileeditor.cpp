@@ -3,6 +3,7 @@
 
 #include "fileeditor.h"
 
+#include "busywait.h"
 #include "changeswindow.h"
 #include "common.h"
 #include "filetext.h"
@@ -466,17 +467,24 @@ bool FileEditor::store()
 
 bool FileEditor::startFromDefault()
 {
-    const BusyCursor busy;
-    ServerTransfer transfer(m_hooks.target, ServerTransfer::Prompting::Ask);
-    const ServerTransfer::Result fetched = transfer.fetchDefaultFile();
+    // Fetched while the editor answers; closing it cancels the fetch.
+    auto result = std::make_shared<ServerTransfer::Result>();
+    const auto fetch = [result](ServerTransfer &transfer) {
+        *result = transfer.fetchDefaultFile();
+    };
+    if (!BusyWait::run(m_hooks.target, ServerTransfer::Prompting::Ask, fetch, this, nullptr, BusyWait::Cancel::Allowed)) {
+        return false;
+    }
+    const ServerTransfer::Result fetched = *result;
+    const QString server = ServerTransfer::targetName(m_hooks.target);
     QByteArray text = fetched.data;
-    QString said = i18n("The text is now the default configuration of %1. Nothing has been stored.", transfer.serverName());
+    QString said = i18n("The text is now the default configuration of %1. Nothing has been stored.", server);
     if (!fetched.ok) {
         // The scheduler keeps its default file beside its configuration but does not serve
         // it; on this computer it can be read where the package installs it.
         const QString local = ServerChoice::isThisComputer(m_hooks.target) ? localDefaultFile(&text) : QString();
         if (local.isEmpty()) {
-            showMessage(fetched.status == 404 ? i18n("The server %1 keeps no default configuration file (cupsd.conf.default).", transfer.serverName())
+            showMessage(fetched.status == 404 ? i18n("The server %1 keeps no default configuration file (cupsd.conf.default).", server)
                                               : fetched.error,
                         KMessageWidget::Error);
             return false;
@@ -485,7 +493,7 @@ bool FileEditor::startFromDefault()
             "The text is now the default configuration of the CUPS scheduler on this computer (%1), which the server %2 does not serve. Nothing "
             "has been stored.",
             local,
-            transfer.serverName());
+            server);
     }
     // One step of the editor's history, so that Undo brings the text back.
     QTextCursor cursor(m_editor->document());

@@ -10,6 +10,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -23,6 +27,10 @@
 #include <QTabWidget>
 #include <QTextCodec>
 #include <QVBoxLayout>
+
+#include <array>
+#include <memory>
+#include <thread>
 
 namespace
 {
@@ -67,6 +75,7 @@ LogView::LogView(bool levels, QWidget *parent)
     , m_note(new QLabel(this))
     , m_filter(new QLineEdit(this))
     , m_text(new QPlainTextEdit(this))
+    , m_filterDelay(new QTimer(this))
 {
     m_note->setObjectName(QStringLiteral("lLogNote"));
     m_note->setWordWrap(true);
@@ -100,6 +109,21 @@ LogView::LogView(bool levels, QWidget *parent)
         }
     }
     connect(m_filter, &QLineEdit::textChanged, this, &LogView::showLines);
+    // A large log is filtered once typing pauses.
+    m_filterDelay->setSingleShot(true);
+    m_filterDelay->setInterval(150);
+    connect(m_filterDelay, &QTimer::timeout, this, &LogView::filter);
+    // A line cut for the view is there whole on demand.
+    m_text->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_text, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
+        const int row = m_text->cursorForPosition(position).blockNumber();
+        std::unique_ptr<QMenu> menu(m_text->createStandardContextMenu(position));
+        QAction *whole = menu->addAction(i18n("Show Whole Line"));
+        whole->setEnabled(row >= 0 && row < m_rows.size() && m_lines.whole.contains(m_rows.at(row)));
+        if (menu->exec(m_text->viewport()->mapToGlobal(position)) == whole) {
+            showWholeLine(row);
+        }
+    });
     auto layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(m_note);
@@ -135,7 +159,7 @@ constexpr int s_longestShownLine = 4000;
 // A log line as it can be shown truthfully: control characters (NUL among them) as their
 // visible pictures, so that nothing after them is lost from view; characters that reorder or
 // break a line (bidi controls, U+2028, U+2029) by name; a very long line cut, with a note.
-QString visibleLine(QString line)
+QString visibleLine(QString line, QString *whole)
 {
     if (line.endsWith(QLatin1Char('\r'))) {
         line.chop(1);
@@ -164,6 +188,7 @@ QString visibleLine(QString line)
         shown = line;
     }
     if (shown.size() > s_longestShownLine) {
+        *whole = shown;
         const int rest = shown.size() - s_longestShownLine;
         shown.truncate(s_longestShownLine);
         shown += QLatin1Char(' ') + i18np("[… %1 more character of this line not shown]", "[… %1 more characters of this line not shown]", rest);
@@ -172,27 +197,42 @@ QString visibleLine(QString line)
 }
 }
 
-void LogView::setLog(const QByteArray &text)
+LogView::Prepared LogView::prepare(const QByteArray &text)
 {
+    Prepared lines;
     // Through the codec, which reads every byte: QString::fromUtf8(QByteArray) stops at the
     // first NUL byte.
-    m_lines = QTextCodec::codecForMib(106)->toUnicode(text).split(QLatin1Char('\n'));
-    if (!m_lines.isEmpty() && m_lines.constLast().isEmpty()) {
-        m_lines.removeLast();
+    lines.shown = QTextCodec::codecForMib(106)->toUnicode(text).split(QLatin1Char('\n'));
+    if (!lines.shown.isEmpty() && lines.shown.constLast().isEmpty()) {
+        lines.shown.removeLast();
     }
-    for (QString &line : m_lines) {
-        line = visibleLine(line);
-    }
-    m_levels.clear();
-    m_levels.reserve(m_lines.size());
+    lines.levels.reserve(lines.shown.size());
     int level = Information;
-    for (const QString &line : qAsConst(m_lines)) {
+    for (int i = 0; i < lines.shown.size(); ++i) {
+        QString &line = lines.shown[i];
+        QString whole;
+        line = visibleLine(line, &whole);
+        if (!whole.isEmpty()) {
+            lines.whole.insert(i, whole);
+        }
         level = levelOf(line, level);
-        m_levels << level;
+        lines.levels << level;
     }
-    m_note->setVisible(m_lines.isEmpty());
+    return lines;
+}
+
+void LogView::setLog(const QByteArray &text)
+{
+    setLines(prepare(text));
+}
+
+void LogView::setLines(const Prepared &lines)
+{
+    m_lines = lines;
+    m_note->setVisible(m_lines.shown.isEmpty());
     m_note->setText(i18n("The log is empty."));
-    showLines();
+    m_filterDelay->stop();
+    filter();
 }
 
 void LogView::setNote(const QString &note, Lines lines)
@@ -200,28 +240,145 @@ void LogView::setNote(const QString &note, Lines lines)
     m_note->setText(note);
     m_note->show();
     if (lines == DropLines) {
-        m_lines.clear();
-        m_levels.clear();
-        showLines();
+        m_lines = LogView::Prepared();
+        m_filterDelay->stop();
+        filter();
     }
 }
 
+bool LogView::isFiltering() const
+{
+    return m_filtering || m_filterDelay->isActive();
+}
+
+QString LogView::wholeLine(int row) const
+{
+    if (row < 0 || row >= m_rows.size()) {
+        return QString();
+    }
+    const int line = m_rows.at(row);
+    return m_lines.whole.value(line, m_lines.shown.at(line));
+}
+
+namespace
+{
+// The rows of `lines` that pass the filter and the levels, the newest s_shownLineLimit of them.
+struct Filtered {
+    QStringList shown;
+    QVector<int> rows;
+    int matching = 0;
+};
+
+Filtered filtered(const LogView::Prepared &lines, const QString &filter, int shownLevels, bool levels)
+{
+    Filtered result;
+    for (int i = lines.shown.size() - 1; i >= 0; --i) {
+        if ((!levels || (lines.levels.at(i) & shownLevels)) && (filter.isEmpty() || lines.shown.at(i).contains(filter, Qt::CaseInsensitive))) {
+            ++result.matching;
+            if (result.rows.size() < LogView::s_shownLineLimit) {
+                result.rows.prepend(i);
+            }
+        }
+    }
+    result.shown.reserve(result.rows.size());
+    for (const int row : qAsConst(result.rows)) {
+        result.shown << lines.shown.at(row);
+    }
+    return result;
+}
+
+// Below this many lines a filter answers at once, on the window's thread.
+constexpr int s_quickFilterLines = 5000;
+}
+
 void LogView::showLines()
+{
+    if (m_lines.shown.size() <= s_quickFilterLines) {
+        filter();
+    } else {
+        m_filterDelay->start();
+    }
+}
+
+void LogView::filter()
 {
     int shownLevels = 0;
     for (const QCheckBox *box : qAsConst(m_levelBoxes)) {
         shownLevels |= box->isChecked() ? box->property("level").toInt() : 0;
     }
-    const QString filter = m_filter->text();
-    QStringList shown;
-    for (int i = 0; i < m_lines.size(); ++i) {
-        if ((m_levelBoxes.isEmpty() || (m_levels.at(i) & shownLevels)) && (filter.isEmpty() || m_lines.at(i).contains(filter, Qt::CaseInsensitive))) {
-            shown << m_lines.at(i);
-        }
+    const QString text = m_filter->text();
+    const bool levels = !m_levelBoxes.isEmpty();
+    const int generation = ++m_filterGeneration;
+    if (m_lines.shown.size() <= s_quickFilterLines) {
+        m_filtering = false;
+        const Filtered result = filtered(m_lines, text, shownLevels, levels);
+        show(result.shown, result.rows, result.matching);
+        return;
     }
+    // A large log is read on a thread of its own: typing goes on meanwhile, and only the
+    // answer to the newest filter is shown.
+    m_filtering = true;
+    const QPointer<LogView> view(this);
+    std::thread([view, lines = m_lines, text, shownLevels, levels, generation]() {
+        auto result = std::make_shared<Filtered>(filtered(lines, text, shownLevels, levels));
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                app,
+                [view, result, generation]() {
+                    if (view && generation == view->m_filterGeneration) {
+                        view->m_filtering = false;
+                        view->show(result->shown, result->rows, result->matching);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    }).detach();
+}
+
+void LogView::show(const QStringList &shown, const QVector<int> &rows, int matching)
+{
+    m_rows = rows;
     m_text->setPlainText(shown.join(QLatin1Char('\n')));
     // The newest lines are at the end.
     m_text->verticalScrollBar()->setValue(m_text->verticalScrollBar()->maximum());
+    if (matching > rows.size()) {
+        const QLocale locale;
+        m_note->setText(i18n("Only the newest %1 of %2 lines are shown; the filter finds older ones.", locale.toString(rows.size()), locale.toString(matching)));
+        m_note->show();
+    }
+    Q_EMIT linesShown();
+}
+
+void LogView::showWholeLine(int row)
+{
+    const QString whole = wholeLine(row);
+    QDialog dialog(this);
+    dialog.setWindowTitle(i18n("Whole Line"));
+    auto text = new QPlainTextEdit(&dialog);
+    text->setReadOnly(true);
+    text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // In pieces of the length the log view shows, one under the other: laid out in time
+    // that grows with the line's length, where one wrapped block of it would not.
+    QStringList pieces;
+    for (int at = 0; at < whole.size(); at += s_longestShownLine) {
+        pieces << whole.mid(at, s_longestShownLine);
+    }
+    text->setPlainText(pieces.join(QLatin1Char('\n')));
+    auto buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    auto copy = buttons->addButton(i18n("Copy Whole Line"), QDialogButtonBox::ActionRole);
+    copy->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy")));
+    translateButtons(buttons);
+    connect(copy, &QPushButton::clicked, &dialog, [whole]() {
+        QGuiApplication::clipboard()->setText(whole);
+    });
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(i18np("%1 character", "%1 characters", whole.size()), &dialog));
+    layout->addWidget(text, 1);
+    layout->addWidget(buttons);
+    dialog.resize(window()->size() * 0.9);
+    makeAccessible(&dialog);
+    dialog.exec();
 }
 
 LogsWindow::LogsWindow(const ServerTransfer::Target &target, QWidget *parent)
@@ -267,41 +424,82 @@ QTabWidget *LogsWindow::tabs() const
 
 void LogsWindow::refresh()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // One conversation for the three, so that a password is asked for once.
-    ServerTransfer transfer(m_target, ServerTransfer::Prompting::Ask);
-    const QString server = transfer.serverName();
-    for (int log = ErrorLog; log <= PageLog; ++log) {
-        const ServerTransfer::Result fetched = transfer.fetchLog(s_files[log]);
-        if (fetched.ok) {
-            m_views.at(log)->setLog(fetched.data);
-            if (fetched.skipped > 0) {
-                const QLocale locale;
-                m_views.at(log)->setNote(i18n("This log is larger than this window reads: it shows the newest %1; the %2 before them are left out.",
-                                              locale.formattedDataSize(fetched.data.size()),
-                                              locale.formattedDataSize(fetched.skipped)),
-                                         LogView::KeepLines);
+    // A refresh still fetching gives way to this one.
+    if (m_job) {
+        m_job->abandon();
+        m_job->deleteLater();
+    }
+    struct Fetched {
+        ServerTransfer::Result result;
+        LogView::Prepared lines;
+        bool asked = false;
+    };
+    auto fetched = std::make_shared<std::array<Fetched, 3>>();
+    m_job = new BackgroundTransfer(m_target, ServerTransfer::Prompting::Ask, this);
+    const QPointer<BackgroundTransfer> job(m_job);
+    connect(m_job, &BackgroundTransfer::finished, this, [this, job, fetched]() {
+        if (!job || job != m_job || job->wasCancelled()) {
+            return;
+        }
+        m_job->deleteLater();
+        m_job = nullptr;
+        const QString server = ServerTransfer::targetName(m_target);
+        for (int log = ErrorLog; log <= PageLog; ++log) {
+            const Fetched &one = fetched->at(log);
+            if (!one.asked) {
+                continue;
             }
-        } else if (fetched.status == 404) {
-            // The scheduler serves a log only when it writes it to a file.
-            m_views.at(log)->setNote(
-                i18n("The server %1 has no such log file to show. It writes this log elsewhere (to the system log, with "
-                     "\"%2 syslog\" in its cups-files.conf, or to the service manager's journal, with \"%2 stderr\"), or it "
-                     "has written nothing to it yet.",
-                     server,
-                     QLatin1String(s_directives[log])));
-        } else {
-            m_views.at(log)->setNote(fetched.error);
-            // A server that refuses one log refuses the others: one prompt is enough.
-            if (fetched.refused) {
-                for (int other = log + 1; other <= PageLog; ++other) {
-                    m_views.at(other)->setNote(fetched.error);
+            if (one.result.ok) {
+                m_views.at(log)->setLines(one.lines);
+                if (one.result.skipped > 0) {
+                    const QLocale locale;
+                    m_views.at(log)->setNote(i18n("This log is larger than this window reads: it shows the newest %1; the %2 before them are left out.",
+                                                  locale.formattedDataSize(one.result.data.size()),
+                                                  locale.formattedDataSize(one.result.skipped)),
+                                             LogView::KeepLines);
                 }
+            } else if (one.result.status == 404) {
+                // The scheduler serves a log only when it writes it to a file.
+                m_views.at(log)->setNote(
+                    i18n("The server %1 has no such log file to show. It writes this log elsewhere (to the system log, with "
+                         "\"%2 syslog\" in its cups-files.conf, or to the service manager's journal, with \"%2 stderr\"), or it "
+                         "has written nothing to it yet.",
+                         server,
+                         QLatin1String(s_directives[log])));
+            } else {
+                m_views.at(log)->setNote(one.result.error);
+                // A server that refuses one log refuses the others: one prompt is enough.
+                if (one.result.refused) {
+                    for (int other = log + 1; other <= PageLog; ++other) {
+                        m_views.at(other)->setNote(one.result.error);
+                    }
+                    break;
+                }
+            }
+        }
+        unsetCursor();
+        Q_EMIT refreshed();
+    });
+    setCursor(Qt::BusyCursor);
+    // One conversation for the three, so that a password is asked for once; the lines are
+    // made ready for the view on the same thread.
+    m_job->start([fetched](ServerTransfer &transfer) {
+        for (int log = ErrorLog; log <= PageLog; ++log) {
+            Fetched &one = fetched->at(log);
+            one.asked = true;
+            one.result = transfer.fetchLog(s_files[log]);
+            if (one.result.ok) {
+                one.lines = LogView::prepare(one.result.data);
+            } else if (one.result.refused) {
                 break;
             }
         }
-    }
-    QApplication::restoreOverrideCursor();
+    });
+}
+
+bool LogsWindow::isRefreshing() const
+{
+    return m_job;
 }
 
 QString LogsWindow::debugHint(const QByteArray &before, const QByteArray &after)

@@ -29,6 +29,7 @@
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void portOutOfRange_data();
     void portOutOfRange();
     void complaintsInLog();
+    void reloadKnown_data();
+    void reloadKnown();
 
 private:
     QTemporaryDir m_dataHome;
@@ -444,6 +447,54 @@ void StoreVerifyTest::ignoredLinesAreTold()
     QVERIFY2(outcome.messages.first().text.endsWith(QLatin1Char('\n') + expected), qPrintable(outcome.messages.first().text));
     QCOMPARE(outcome.state, QStringLiteral("Stored; the server ignores 1 line of it"));
     QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), before));
+}
+
+void StoreVerifyTest::reloadKnown_data()
+{
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<bool>("logged");
+    QTest::addColumn<QByteArray>("logLine");
+    QTest::newRow("partial reload in the log") << QByteArray("LogLevel info\n") << true << QByteArray("] Partial reload complete.");
+    // Another port: the scheduler closes its listeners and opens them anew (a full reload
+    // here only follows a changed server root or remote port, which a private scheduler on
+    // loopback does not have).
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const QByteArray port = QByteArray::number(probe.serverPort());
+    probe.close();
+    QTest::newRow("another listen port") << QByteArray("LogLevel info\nListen 127.0.0.1:" + port + "\n") << true
+                                         << QByteArray("] Listening to 127.0.0.1:" + port + " on fd ");
+    // The log does not record reloads, or it is not for this page to read: the answer of a
+    // new connection is the sign.
+    QTest::newRow("log at warn") << QByteArray("LogLevel warn\n") << false << QByteArray();
+    QTest::newRow("log refused") << QByteArray("LogLevel info\n<Location /admin/log>\n  AuthType Basic\n  Require user nobody-at-all\n</Location>\n") << false
+                                 << QByteArray();
+}
+
+void StoreVerifyTest::reloadKnown()
+{
+    QFETCH(QByteArray, extra);
+    QFETCH(bool, logged);
+    QFETCH(QByteArray, logLine);
+    const QString open = QStringLiteral("open");
+    const QByteArray before = TestScheduler::openServerText("MaxJobs 700\n");
+    QVERIFY(TestScheduler::setServerFile(open, before));
+    const QByteArray after = before + extra;
+    QFile errorLog(QDir(TestScheduler::directory(open)).filePath(QStringLiteral("log/error_log")));
+    const qint64 logSize = QFileInfo(errorLog).size();
+    StoreSequence sequence;
+    const StoreSequence::Outcome outcome = sequence.run(before, ConfigNode::fromData(after), after);
+    QVERIFY(outcome.stored);
+    QCOMPARE(outcome.serverBytes, after);
+    QCOMPARE(outcome.reloadLogged, logged);
+    QCOMPARE(outcome.state, QStringLiteral("Stored; the server is running with the new configuration"));
+    if (!logLine.isEmpty()) {
+        QVERIFY(errorLog.open(QIODevice::ReadOnly));
+        QVERIFY(errorLog.seek(logSize));
+        QVERIFY(errorLog.readAll().contains(logLine));
+    }
+    // Back to the small file, so that the scheduler listens where it did.
+    QVERIFY(sequence.run(after, ConfigNode::fromData(before), before).stored);
 }
 
 void StoreVerifyTest::complaintsInLog()

@@ -15,6 +15,8 @@ packages=(
     libkf5syntaxhighlighting-dev libdtl-dev
     libcups2-dev cups-daemon
     passwd
+    # the scheduler's own settings tool, which the Apply benchmark measures against
+    cups-client
     # for the tests: KDE's shell for the installed page, a session bus for it, and the
     # translation tools that check the catalogs
     kde-cli-tools dbus-daemon gettext kdesdk-scripts

@@ -326,6 +326,13 @@ int ServerTransfer::onTimeout(http_t *http, void *data)
     return 0;
 }
 
+void ServerTransfer::closeConnection()
+{
+    if (m_http) {
+        abandon();
+    }
+}
+
 void ServerTransfer::abandon()
 {
     // What is left of an answer is not worth waiting for; the next request reconnects.

@@ -172,6 +172,8 @@ public:
     void cancel();
     /** cancel() was called. */
     bool isCancelled();
+    /** The next request goes on a new connection (with the same credentials). */
+    void closeConnection();
 
 private:
     // Ends the last request's deadline however fetch() or store() return.

@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
+
 namespace
 {
 QString describeAll(const QList<UploadCheck::Complaint> &complaints)
@@ -24,16 +26,26 @@ QString describeAll(const QList<UploadCheck::Complaint> &complaints)
     return lines.join(QLatin1Char('\n'));
 }
 
+// How the server's coming back after a store was known.
+enum class Reload {
+    Logged, // the scheduler logged the end of its reload
+    Answered, // a new connection was answered after the upload
+    Unknown, // no answer within the limit, or no new connection was let in
+};
+
+// The scheduler of CUPS 2.4 sets its reload going before it answers the upload, pauses
+// listening once its clients are gone or idle and reloads before it accepts another
+// connection: a connection opened after the upload's answer is served by the reloaded
+// scheduler (a full reload refuses it while its listeners restart). So the page asks at
+// once, on a new connection, and again at short, growing intervals while nothing answers.
 ServerTransfer::Result waitForServer(ServerTransfer &transfer)
 {
-    // The scheduler reloads as soon as the upload is done and closes its connections;
-    // asking at once would mostly reach it before that. The same connection settings (and
-    // credentials) ask again every quarter second until the limit.
     QElapsedTimer timer;
     timer.start();
     transfer.setDeadline(2000);
     transfer.setSilenceLimit(2000);
-    QThread::msleep(500);
+    transfer.closeConnection();
+    int pause = 10;
     ServerTransfer::Result result;
     while (true) {
         result = transfer.fetch();
@@ -41,8 +53,25 @@ ServerTransfer::Result waitForServer(ServerTransfer &transfer)
         if (result.ok || result.refused || timer.elapsed() >= StoreSequence::s_comebackLimit) {
             return result;
         }
-        QThread::msleep(250);
+        QThread::msleep(ulong(pause));
+        pause = std::min(pause * 2, 250);
     }
+}
+
+// Where the new file keeps the scheduler's log at a level that records the end of a reload
+// ("Partial reload complete.", "Full reload complete.", both informational).
+bool logsReloads(const QByteArray &bytes)
+{
+    const QString level = ConfigNode::fromFileData(bytes).childValue(QStringLiteral("LogLevel")).trimmed().toLower();
+    return level == QLatin1String("info") || level == QLatin1String("debug") || level == QLatin1String("debug2");
+}
+
+// Whether the log, from byte `from` on, records the end of a reload. A log shorter than
+// `from` was rotated meanwhile and is read whole.
+bool reloadLogged(const QByteArray &log, qint64 from)
+{
+    const QByteArray part = log.size() >= from ? log.mid(int(from)) : log;
+    return part.contains("] Partial reload complete.") || part.contains("] Full reload complete.");
 }
 }
 
@@ -79,6 +108,24 @@ StoreSequence::Outcome StoreSequence::run(const QByteArray &serverBytes, const C
 
 StoreSequence::Outcome StoreSequence::run(ServerTransfer &transfer, const QByteArray &serverBytes, const ConfigNode &root, const QByteArray &bytes)
 {
+    QElapsedTimer clock;
+    clock.start();
+    QList<QPair<QString, qint64>> timings;
+    const auto lap = [&clock, &timings](const char *phase) {
+        timings.append({QString::fromLatin1(phase), clock.restart()});
+    };
+    Outcome outcome = store(transfer, serverBytes, root, bytes, lap);
+    lap("read-back and log");
+    outcome.timings = timings;
+    return outcome;
+}
+
+StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
+                                            const QByteArray &serverBytes,
+                                            const ConfigNode &root,
+                                            const QByteArray &bytes,
+                                            const std::function<void(const char *)> &lap)
+{
     // The scheduler takes any file and only fails on its next reload, and without an
     // address to listen on it keeps running but nobody can reach it any more.
     if (!UploadCheck::listensSomewhere(root)) {
@@ -105,6 +152,7 @@ StoreSequence::Outcome StoreSequence::run(ServerTransfer &transfer, const QByteA
         return refused(serverBytes, i18n("Nothing was stored: the scheduler would stop on the new configuration:\n%1", faults.join(QLatin1Char('\n'))));
     }
     const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(serverBytes, bytes);
+    lap("checks");
     if (verdict.result == UploadCheck::Verdict::Refused) {
         return refused(serverBytes,
                        i18n("Nothing was stored: the CUPS scheduler does not accept the new configuration:\n%1", verdict.lines.join(QLatin1Char('\n'))));
@@ -127,7 +175,9 @@ StoreSequence::Outcome StoreSequence::run(ServerTransfer &transfer, const QByteA
     }
     // The file being replaced is kept, so that a store can be undone.
     QString backupError;
+    lap("fetch");
     const QString backup = Backups::save(transfer.serverName(), current.data, &backupError);
+    lap("backup");
     if (backup.isEmpty()) {
         return refused(serverBytes,
                        i18n("Nothing was stored: the current configuration of %1 could not be backed up first. %2 Apply again once the backup can be written.",
@@ -135,7 +185,12 @@ StoreSequence::Outcome StoreSequence::run(ServerTransfer &transfer, const QByteA
                             backupError));
     }
 
+    // The log as it is before the upload tells what the scheduler logs with this store (the end
+    // of its reload, its complaints) from older lines, even from those of the same second.
+    const ServerTransfer::Result logNow = transfer.fetchErrorLog();
+    const qint64 logBefore = logNow.ok ? logNow.data.size() + logNow.skipped : -1;
     const ServerTransfer::Result stored = transfer.store(bytes);
+    lap("upload");
     if (!stored.ok && stored.answerLost) {
         // Whether the upload took is what the server holds now, not the lost answer.
         const ServerTransfer::Result now = waitForServer(transfer);
@@ -177,8 +232,31 @@ StoreSequence::Outcome StoreSequence::run(ServerTransfer &transfer, const QByteA
                                          "before it was stored.")};
     }
 
-    // The scheduler restarts with the new file; see that it comes back with it.
+    // The scheduler restarts with the new file; see that it comes back with it. Its own log
+    // says when the reload is complete, where it records that; the log read then also serves
+    // for what it reported while it loaded the file.
     report(i18n("Stored; waiting for the server to restart..."));
+    ServerTransfer::Result log;
+    if (logBefore >= 0 && logsReloads(bytes)) {
+        QElapsedTimer timer;
+        timer.start();
+        transfer.closeConnection();
+        int pause = 10;
+        while (true) {
+            log = transfer.fetchErrorLog();
+            // Only a server that did not answer at all (a full reload restarts its listeners)
+            // is asked again; any answer came after the reload.
+            if (log.status != 0 || timer.elapsed() >= s_comebackLimit) {
+                break;
+            }
+            QThread::msleep(ulong(pause));
+            pause = std::min(pause * 2, 250);
+        }
+        if (log.ok) {
+            outcome.reloadLogged = reloadLogged(log.data, logBefore - log.skipped);
+        }
+    }
+    lap("reload");
     const ServerTransfer::Result after = waitForServer(transfer);
     const QString server = transfer.serverName();
     if (!after.ok && after.refused) {
@@ -212,10 +290,16 @@ StoreSequence::Outcome StoreSequence::run(ServerTransfer &transfer, const QByteA
     } else {
         // What the server itself logged while it loaded the new file, when it tells.
         if (stored.serverTime.isValid()) {
-            const ServerTransfer::Result log = transfer.fetchErrorLog();
+            if (!log.ok) {
+                log = transfer.fetchErrorLog();
+            }
             QList<UploadCheck::Complaint> logged;
             if (log.ok) {
-                const QList<UploadCheck::Complaint> all = UploadCheck::complaintsInLog(log.data, stored.serverTime);
+                // From where the log stood before the upload when that is known (a log shorter
+                // than that was rotated meanwhile and counts whole), otherwise by the time.
+                const qint64 from = logBefore - log.skipped;
+                const QByteArray since = logBefore >= 0 && log.data.size() >= from ? log.data.mid(int(from)) : log.data;
+                const QList<UploadCheck::Complaint> all = UploadCheck::complaintsInLog(since, stored.serverTime);
                 for (const UploadCheck::Complaint &complaint : all) {
                     if (!ignored.contains(complaint)) {
                         logged << complaint;

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -44,6 +45,10 @@ public:
         QString backup;
         /** Stored, but the server did not answer afterwards. */
         bool unreachable = false;
+        /** The scheduler's log said that it reloaded the new file. */
+        bool reloadLogged = false;
+        /** How long each step took (checks, fetch, backup, upload, reload, read-back and log), in milliseconds. */
+        QList<QPair<QString, qint64>> timings;
     };
 
     /** How long a store waits for the restarted server to answer (10 s). */
@@ -64,6 +69,11 @@ public:
     Outcome run(ServerTransfer &transfer, const QByteArray &serverBytes, const ConfigNode &root, const QByteArray &bytes);
 
 private:
+    Outcome store(ServerTransfer &transfer,
+                  const QByteArray &serverBytes,
+                  const ConfigNode &root,
+                  const QByteArray &bytes,
+                  const std::function<void(const char *)> &lap);
     static Outcome refused(const QByteArray &serverBytes, const QString &text);
     void report(const QString &text);
 

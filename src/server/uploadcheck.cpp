@@ -9,6 +9,7 @@
 
 #include <KLocalizedString>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <mutex>
+#include <optional>
 
 namespace UploadCheck
 {
@@ -103,6 +106,19 @@ private:
     QString m_file;
     QProcess m_process;
 };
+
+// The last loaded file's verdict, by the hash of its bytes and the scheduler that gave it.
+struct LoadedVerdict {
+    std::mutex mutex;
+    QByteArray hash;
+    Outcome outcome;
+};
+
+LoadedVerdict &loadedVerdict()
+{
+    static LoadedVerdict verdict;
+    return verdict;
+}
 
 bool hasListenDirective(const ConfigNode &node)
 {
@@ -257,10 +273,20 @@ Verdict checkWithScheduler(const QByteArray &loaded, const QByteArray &next, int
         return verdict;
     }
     const QDir dir(scratch.path());
+    // The loaded file's verdict is the same for the same bytes and the same scheduler: the
+    // one of the last store serves the next.
+    const QByteArray loadedHash = QCryptographicHash::hash(loaded, QCryptographicHash::Sha256) + QFile::encodeName(cupsd);
+    std::optional<Outcome> known;
+    {
+        std::lock_guard<std::mutex> lock(loadedVerdict().mutex);
+        if (loadedVerdict().hash == loadedHash) {
+            known = loadedVerdict().outcome;
+        }
+    }
     Run before;
     Run after;
     QString error;
-    if (!before.prepare(dir, QStringLiteral("loaded"), loaded, error) || !after.prepare(dir, QStringLiteral("new"), next, error)) {
+    if ((!known && !before.prepare(dir, QStringLiteral("loaded"), loaded, error)) || !after.prepare(dir, QStringLiteral("new"), next, error)) {
         verdict.result = Verdict::Unavailable;
         verdict.reason = i18n("Its scratch files could not be written: %1. Free some space in the temporary folder and try again.", error);
         return verdict;
@@ -268,10 +294,17 @@ Verdict checkWithScheduler(const QByteArray &loaded, const QByteArray &next, int
     // Both at once: a large file takes seconds, and the machine has more than one core.
     QElapsedTimer timer;
     timer.start();
-    before.start(cupsd);
+    if (!known) {
+        before.start(cupsd);
+    }
     after.start(cupsd);
-    const Outcome beforeOutcome = before.finish(timeLimitMsec - timer.elapsed());
+    const Outcome beforeOutcome = known ? *known : before.finish(timeLimitMsec - timer.elapsed());
     const Outcome afterOutcome = after.finish(timeLimitMsec - timer.elapsed());
+    if (!known && beforeOutcome.ran) {
+        std::lock_guard<std::mutex> lock(loadedVerdict().mutex);
+        loadedVerdict().hash = loadedHash;
+        loadedVerdict().outcome = beforeOutcome;
+    }
     if (!beforeOutcome.ran || !afterOutcome.ran) {
         verdict.result = Verdict::Unavailable;
         verdict.reason = i18n("It did not finish within %1 seconds; the file may be too large to check in time.", timeLimitMsec / 1000);

@@ -14,8 +14,12 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace
 {
@@ -43,6 +47,7 @@ private Q_SLOTS:
     void listenPlaces();
     void secondLoadStartsAfresh();
     void fieldsStayOnOneLine();
+    void wheelScrollsAndDoesNotEdit();
 };
 
 void OptionsTest::store_data()
@@ -343,6 +348,54 @@ void OptionsTest::fieldsStayOnOneLine()
     ConfigNode root;
     root.addChildNode(ConfigNode(QStringLiteral("ServerAdmin"), QStringLiteral("a\rListen *:1\nb"), false));
     QCOMPARE(root.toData(), QByteArray("ServerAdmin a Listen *:1 b\n"));
+}
+
+void OptionsTest::wheelScrollsAndDoesNotEdit()
+{
+    CupsConfigurationModule page;
+    page.setOptions(ConfigNode::fromFileData("Listen localhost:631\nMaxJobs 500\n"));
+    page.resize(640, 360);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto jobs = page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"));
+    auto logLevel = page.findChild<QComboBox *>(QStringLiteral("cbLogLevel"));
+    const auto turn = [](QWidget *widget) {
+        const QPoint at = widget->rect().center();
+        QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(widget, &wheel);
+    };
+    // Over fields without the focus, nothing changes and the tab they are in scrolls.
+    for (QWidget *field : {static_cast<QWidget *>(jobs), static_cast<QWidget *>(logLevel)}) {
+        page.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentWidget([field] {
+            QWidget *tab = field;
+            while (tab->parentWidget() && !qobject_cast<QTabWidget *>(tab->parentWidget()->parentWidget())) {
+                tab = tab->parentWidget();
+            }
+            return tab;
+        }());
+        QCoreApplication::processEvents();
+        // As after a load (the page's own load found no server here).
+        page.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setEnabled(true);
+        QVERIFY(field->isEnabled());
+        const int jobsBefore = jobs->value();
+        const int levelBefore = logLevel->currentIndex();
+        QScrollArea *area = nullptr;
+        for (QWidget *up = field->parentWidget(); up && !area; up = up->parentWidget()) {
+            area = qobject_cast<QScrollArea *>(up);
+        }
+        QVERIFY(area);
+        area->verticalScrollBar()->setValue(0);
+        turn(field);
+        QCOMPARE(jobs->value(), jobsBefore);
+        QCOMPARE(logLevel->currentIndex(), levelBefore);
+        QVERIFY2(area->verticalScrollBar()->maximum() == 0 || area->verticalScrollBar()->value() > 0, qPrintable(field->objectName()));
+        QVERIFY(!field->hasFocus());
+    }
+    // With the focus, the wheel is the field's.
+    jobs->setFocus();
+    const int jobsBefore = jobs->value();
+    turn(jobs);
+    QVERIFY(jobs->value() != jobsBefore);
 }
 
 QTEST_MAIN(OptionsTest)

@@ -9,6 +9,7 @@
 #include <KStandardGuiItem>
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -176,6 +178,60 @@ void translateButtons(QDialogButtonBox *buttons)
     }
 }
 
+namespace
+{
+// Passes the wheel over an unfocused field on to what the field is in.
+class WheelGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto field = qobject_cast<QWidget *>(watched);
+        if (event->type() != QEvent::Wheel || !field || field->hasFocus()) {
+            return false;
+        }
+        // What the field is in turns as if the wheel had turned over it: the nearest scroll
+        // area, else the field's parent.
+        QWidget *parent = field->parentWidget();
+        for (QWidget *up = parent; up; up = up->parentWidget()) {
+            if (auto area = qobject_cast<QAbstractScrollArea *>(up)) {
+                parent = area->viewport();
+                break;
+            }
+        }
+        if (parent) {
+            auto wheel = static_cast<QWheelEvent *>(event);
+            QWheelEvent passed(parent->mapFromGlobal(wheel->globalPosition().toPoint()),
+                               wheel->globalPosition(),
+                               wheel->pixelDelta(),
+                               wheel->angleDelta(),
+                               wheel->buttons(),
+                               wheel->modifiers(),
+                               wheel->phase(),
+                               wheel->inverted(),
+                               wheel->source());
+            QCoreApplication::sendEvent(parent, &passed);
+        }
+        return true;
+    }
+};
+}
+
+void wheelOnlyWhenFocused(QWidget *root)
+{
+    static WheelGuard *const guard = new WheelGuard(qApp);
+    const QList<QWidget *> fields = root->findChildren<QWidget *>();
+    for (QWidget *field : fields) {
+        if (qobject_cast<QAbstractSpinBox *>(field) || qobject_cast<QComboBox *>(field)) {
+            field->setFocusPolicy(Qt::StrongFocus);
+            field->installEventFilter(guard);
+        }
+    }
+}
+
 QDialogButtonBox *layOutDialog(QDialog *dialog, QLayout *fields, bool separator)
 {
     auto layout = new QVBoxLayout;
@@ -195,6 +251,7 @@ QDialogButtonBox *layOutDialog(QDialog *dialog, QLayout *fields, bool separator)
     // Wide enough for its texts and the hints below its fields, which wrap.
     dialog->resize(qMax(dialog->sizeHint().width(), dialog->fontMetrics().averageCharWidth() * 60), dialog->sizeHint().height());
     makeAccessible(dialog);
+    wheelOnlyWhenFocused(dialog);
     return buttons;
 }
 

@@ -35,6 +35,13 @@ void keepOnOneLine(QLineEdit *field);
  */
 void makeAccessible(QWidget *top);
 
+/**
+ * The wheel scrolls; it does not edit: the spin boxes and combo boxes under `root` (those
+ * there now) take wheel events only while they have the focus, and take the focus by click
+ * or Tab, not by the wheel. Over one without the focus the wheel scrolls what it is in.
+ */
+void wheelOnlyWhenFocused(QWidget *root);
+
 /** Gives a button box's standard buttons KDE's translated texts and icons. */
 void translateButtons(QDialogButtonBox *buttons);
 

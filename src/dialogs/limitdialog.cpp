@@ -165,6 +165,7 @@ LimitDialog::LimitDialog(bool operations, QWidget *parent)
     connect(m_operations, &QTreeWidget::itemChanged, this, &LimitDialog::updateOkButton);
     updateOkButton();
     makeAccessible(this);
+    wheelOnlyWhenFocused(this);
 }
 
 void LimitDialog::applyFilter(const QString &text)

@@ -1411,6 +1411,8 @@ void CupsConfigurationModule::arrangeForSmallScreens()
     // Every text takes its final form (mnemonics included) before any size is measured, so
     // that no widget is measured twice on the way to the first paint.
     makeAccessible(this);
+    // Scrolling a tab never changes a value on the way.
+    wheelOnlyWhenFocused(this);
     assignAccelerators(this, hostButtonLetters());
     // The log levels are told apart by their ends; the units are short and stand beside a
     // spin box that keeps its width.

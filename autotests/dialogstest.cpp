@@ -25,6 +25,8 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QScreen>
+#include <QHeaderView>
 #include <QTest>
 
 namespace
@@ -386,6 +388,14 @@ void DialogsTest::locationDialog()
 void DialogsTest::policyDialog()
 {
     PolicyDialog dialog(nullptr);
+    // Its own size where the screen allows, and a first column wide enough for the names of
+    // the operations.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QRect screen = dialog.screen()->availableGeometry();
+    QCOMPARE(dialog.size(), QSize(700, 400).boundedTo(screen.size() - QSize(40, 60)));
+    QCOMPARE(dialog.findChild<AddEditDelTreeWidget *>(QStringLiteral("twLimits"))->header()->sectionSize(0), 550);
+    dialog.hide();
     auto name = dialog.findChild<QLineEdit *>();
     auto limits = dialog.findChild<AddEditDelTreeWidget *>(QStringLiteral("twLimits"));
     QVERIFY(!okButton(dialog)->isEnabled());

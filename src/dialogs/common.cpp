@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -248,8 +249,18 @@ QDialogButtonBox *layOutDialog(QDialog *dialog, QLayout *fields, bool separator)
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
     dialog->setLayout(layout);
-    // Wide enough for its texts and the hints below its fields, which wrap.
-    dialog->resize(qMax(dialog->sizeHint().width(), dialog->fontMetrics().averageCharWidth() * 60), dialog->sizeHint().height());
+    // Wide enough for its texts and the hints below its fields, which wrap; a dialog that
+    // gave itself a size keeps it; and none is larger than the screen it opens on.
+    QSize size(qMax(dialog->sizeHint().width(), dialog->fontMetrics().averageCharWidth() * 60), dialog->sizeHint().height());
+    if (dialog->testAttribute(Qt::WA_Resized)) {
+        size = size.expandedTo(dialog->size());
+    }
+    const QScreen *screen = dialog->screen();
+    if (screen) {
+        // Room for the window's frame and title.
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+    }
+    dialog->resize(size);
     makeAccessible(dialog);
     wheelOnlyWhenFocused(dialog);
     return buttons;

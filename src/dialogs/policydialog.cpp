@@ -30,7 +30,6 @@ PolicyDialog::PolicyDialog(QWidget *parent)
     m_name->setValidator(singleWordValidator(m_name));
     LimitList::setup(m_limits);
     m_limits->header()->setStretchLastSection(true);
-    m_limits->header()->resizeSection(0, 550);
 
     auto form = new QFormLayout;
     form->addRow(i18n("Policy name:"), m_name);
@@ -44,6 +43,10 @@ PolicyDialog::PolicyDialog(QWidget *parent)
     m_shadowed->hide();
     fields->addWidget(m_shadowed);
     m_ok = layOutDialog(this, fields, false)->button(QDialogButtonBox::Ok);
+    // The limits' names take the room, "Except" the rest; on a narrow screen the names give
+    // way first, so that the list never scrolls sideways.
+    m_limits->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    m_limits->header()->resizeSection(0, qMin(550, width() - 150));
     connect(m_limits, &AddEditDelTreeWidget::addItemRequested, this, &PolicyDialog::addLimitItem);
     connect(m_limits, &AddEditDelTreeWidget::editItemRequested, this, &PolicyDialog::editLimitItem);
     connect(m_limits->model(), &QAbstractItemModel::rowsInserted, this, &PolicyDialog::check);

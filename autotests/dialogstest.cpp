@@ -89,6 +89,7 @@ private Q_SLOTS:
     void limitTables();
     void limitValue_data();
     void limitValue();
+    void firstFocus();
     void limitOkNeedsATick();
     void locationDialog();
     void insertInEachList();
@@ -336,6 +337,20 @@ void DialogsTest::limitValue()
     QCOMPARE(result.name(), name);
     QCOMPARE(result.value(), value);
     QVERIFY(result.isBlock());
+}
+
+void DialogsTest::firstFocus()
+{
+    // Each dialog opens where its work starts.
+    LimitDialog limit(true, nullptr);
+    limit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&limit));
+    QCOMPARE(limit.focusWidget(), limit.findChild<QLineEdit *>(QStringLiteral("eOperationFilter")));
+    AclAddDialog rule(nullptr);
+    rule.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rule));
+    QCOMPARE(qobject_cast<QLineEdit *>(rule.focusWidget()) != nullptr, true);
+    QVERIFY(rule.focusWidget()->isVisible());
 }
 
 void DialogsTest::limitOkNeedsATick()

@@ -417,7 +417,14 @@ void ServerToolsTest::editorAsksBeforeClosing()
                           editor->editor()->setFocus();
                           QTest::keySequence(editor->editor(), QKeySequence::Find);
                           QCOMPARE(QApplication::focusWidget(), find);
-                          QTest::keyClick(editor, Qt::Key_Escape);
+                          // Escape there ends the search: the field is cleared, the text has
+                          // the focus, and nothing asks about closing.
+                          QTest::keyClick(find, Qt::Key_Escape);
+                          QVERIFY(find->text().isEmpty());
+                          QCOMPARE(QApplication::focusWidget(), editor->editor());
+                          QVERIFY(editor->isVisible());
+                          // From the text, Escape asks before it closes.
+                          QTest::keyClick(editor->editor(), Qt::Key_Escape);
                           stayedOpen = editor->isVisible();
                           editor->reject();
                           closed = !editor->isVisible();

@@ -48,6 +48,8 @@ AclAddDialog::AclAddDialog(QWidget *parent)
     m_ok = ok;
     connect(m_resource, &QLineEdit::textChanged, this, check);
     check();
+    // The address is what is typed; Action keeps its first choice more often than not.
+    m_resource->setFocus();
 }
 
 void AclAddDialog::setResource(const QString &resource)

@@ -166,6 +166,8 @@ LimitDialog::LimitDialog(bool operations, QWidget *parent)
     updateOkButton();
     makeAccessible(this);
     wheelOnlyWhenFocused(this);
+    // The work starts with finding the operations among forty-odd rows.
+    m_filter->setFocus();
 }
 
 void LimitDialog::applyFilter(const QString &text)

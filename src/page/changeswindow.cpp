@@ -248,6 +248,8 @@ ChangesWindow::ChangesWindow(QWidget *parent)
     layout->addWidget(m_tabs);
     layout->addWidget(buttons);
     makeAccessible(this);
+    // The text is what the window is for: Page Down reads on at once.
+    m_changes->textView()->setFocus();
 }
 
 void ChangesWindow::setFiles(const QByteArray &loaded, const QByteArray &upload, const QString &server, Source source)

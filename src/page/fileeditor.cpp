@@ -528,6 +528,14 @@ void FileEditor::find(bool backwards)
 
 void FileEditor::keyPressEvent(QKeyEvent *event)
 {
+    // Escape in the find field ends the search, not the editing: the field is cleared and
+    // the text has the focus again.
+    if (event->key() == Qt::Key_Escape && m_find->hasFocus()) {
+        m_find->clear();
+        m_editor->setFocus();
+        event->accept();
+        return;
+    }
     // What Enter does in a dialog (its default button) has no place here.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();

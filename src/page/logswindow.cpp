@@ -410,6 +410,7 @@ LogsWindow::LogsWindow(const ServerTransfer::Target &target, QWidget *parent)
     layout->addWidget(m_tabs, 1);
     layout->addWidget(buttons);
     makeAccessible(this);
+    m_views.first()->textView()->setFocus();
 }
 
 LogView *LogsWindow::view(Log log) const

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -46,6 +47,8 @@ public:
                 }
             }
             texts << said.join(QLatin1Char('\n'));
+            const QSize room = dialog->screen()->availableGeometry().size();
+            fits << (room.expandedTo(dialog->size()) == room);
             const QPointer<KPasswordDialog> prompt(dialog);
             if (m_answers.isEmpty()) {
                 dialog->reject();
@@ -66,6 +69,8 @@ public:
     // The texts each prompt showed.
     QStringList texts;
     QList<Qt::CursorShape> cursors;
+    // Whether each prompt was within its screen.
+    QList<bool> fits;
 
 private:
     QList<Answer> m_answers;

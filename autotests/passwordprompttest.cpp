@@ -114,6 +114,11 @@ void PasswordPromptTest::wrongThenRightPassword()
     // The second prompt says why it is back.
     const QString refused = QStringLiteral("The server did not accept the user name or password.");
     QCOMPARE(answerer.texts.size(), 2);
+    // Both prompts, the one that says why it is back too, are within the screen.
+    QCOMPARE(answerer.fits, (QList<bool>{true, true}));
+    // The prompt names the server with its port.
+    QVERIFY2(answerer.texts.at(0).contains(QStringLiteral("Server: %1").arg(QString::fromLatin1(TestScheduler::address(QStringLiteral("auth"))))),
+             qPrintable(answerer.texts.at(0)));
     QVERIFY2(!answerer.texts.at(0).contains(refused), qPrintable(answerer.texts.at(0)));
     QVERIFY2(answerer.texts.at(1).contains(refused), qPrintable(answerer.texts.at(1)));
     QCOMPARE(messages(page, KMessageWidget::Error), QStringList());

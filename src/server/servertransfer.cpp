@@ -74,7 +74,12 @@ const char *askPrompt(const char *text, http_t *http, const char *method, const 
     if (!s_prompt || (data && static_cast<ServerTransfer *>(data)->isCancelled())) {
         return nullptr;
     }
-    const QString prompt = QString::fromLocal8Bit(text);
+    // libcups names the host alone ("Password for root on 127.0.0.1?"); the server's port
+    // or socket tells two schedulers of one computer apart.
+    QString prompt = QString::fromLocal8Bit(text);
+    if (data) {
+        prompt = i18nc("@info password prompt: libcups' question, then the server", "%1\nServer: %2", prompt.trimmed(), static_cast<ServerTransfer *>(data)->serverName());
+    }
     const bool refused = s_givenPasswords > 0;
     const QString currentUser = QString::fromLocal8Bit(cupsUser());
     QString user;

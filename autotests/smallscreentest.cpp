@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -236,10 +237,11 @@ void SmallScreenTest::windowsFitAndTheirMnemonicsDoNotCollide()
     int seen = 0;
     for (QWidget *window : std::initializer_list<QWidget *>{&connect, &editor, &logs}) {
         const QString name = QString::fromLatin1(window->metaObject()->className());
-        // They open within the smallest screen the page fits.
-        window->resize(std::min(window->width(), 683), std::min(window->height(), 512));
+        // They open within the screen (800x600 here), as they are.
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QSize room = window->screen()->availableGeometry().size();
+        QVERIFY2(room.expandedTo(window->frameGeometry().size()) == room, qPrintable(name));
         QVERIFY2(window->minimumSizeHint().width() <= 683, qPrintable(name));
         checkMnemonics(window, name, {}, &faults, &seen);
         window->hide();

@@ -11,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTimer>
 
 #include <cups/cups.h>
@@ -113,7 +114,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(window.errorString()));
         return 1;
     }
-    window.resize(820, 760);
+    // Its preferred size, within the screen's available area (less the window's frame).
+    window.resize(QSize(820, 760).boundedTo(window.screen()->availableGeometry().size() - QSize(40, 60)));
     if (parser.isSet(sizeOption)) {
         const QStringList parts = parser.value(sizeOption).split(QLatin1Char('x'));
         if (parts.size() == 2 && parts.at(0).toInt() > 0 && parts.at(1).toInt() > 0) {

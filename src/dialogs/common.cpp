@@ -233,6 +233,16 @@ void wheelOnlyWhenFocused(QWidget *root)
     }
 }
 
+void resizeWithinScreen(QWidget *window, const QSize &preferred)
+{
+    QSize size = preferred;
+    if (const QScreen *screen = window->screen()) {
+        // Room for the window's frame and title.
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+    }
+    window->resize(size);
+}
+
 QDialogButtonBox *layOutDialog(QDialog *dialog, QLayout *fields, bool separator)
 {
     auto layout = new QVBoxLayout;
@@ -255,12 +265,7 @@ QDialogButtonBox *layOutDialog(QDialog *dialog, QLayout *fields, bool separator)
     if (dialog->testAttribute(Qt::WA_Resized)) {
         size = size.expandedTo(dialog->size());
     }
-    const QScreen *screen = dialog->screen();
-    if (screen) {
-        // Room for the window's frame and title.
-        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
-    }
-    dialog->resize(size);
+    resizeWithinScreen(dialog, size);
     makeAccessible(dialog);
     wheelOnlyWhenFocused(dialog);
     return buttons;

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 class QDialog;
@@ -41,6 +42,12 @@ void makeAccessible(QWidget *top);
  * or Tab, not by the wheel. Over one without the focus the wheel scrolls what it is in.
  */
 void wheelOnlyWhenFocused(QWidget *root);
+
+/**
+ * Gives a window its preferred size where its screen has the room, and otherwise the room the
+ * screen has (its available area less the window's frame): no window opens larger than it.
+ */
+void resizeWithinScreen(QWidget *window, const QSize &preferred);
 
 /** Gives a button box's standard buttons KDE's translated texts and icons. */
 void translateButtons(QDialogButtonBox *buttons);

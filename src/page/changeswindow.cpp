@@ -229,7 +229,7 @@ ChangesWindow::ChangesWindow(QWidget *parent)
     , m_serverFile(new FileView(this))
 {
     setWindowTitle(i18n("Changes to Store"));
-    resize(800, 560);
+    resizeWithinScreen(this, QSize(800, 560));
     m_tabs->setObjectName(QStringLiteral("twChanges"));
     m_summary->setObjectName(QStringLiteral("lChangesSummary"));
     m_summary->setWordWrap(true);
@@ -285,7 +285,7 @@ RestoreDialog::RestoreDialog(const QString &server, const QByteArray &current, Q
     , m_diff(new FileView(this))
 {
     setWindowTitle(i18n("Restore a Backup"));
-    resize(800, 600);
+    resizeWithinScreen(this, QSize(800, 600));
     m_list->setObjectName(QStringLiteral("twBackups"));
     m_list->setHeaderLabels({i18n("Saved"), i18n("Size"), i18n("When")});
     m_list->setRootIsDecorated(false);

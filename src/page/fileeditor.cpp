@@ -218,7 +218,7 @@ FileEditor::FileEditor(const QByteArray &text, const Hooks &hooks, QWidget *pare
 {
     const QString server = ServerTransfer::targetName(hooks.target);
     setWindowTitle(i18n("Configuration File of %1", server));
-    resize(860, 640);
+    resizeWithinScreen(this, QSize(860, 640));
     m_editor->setObjectName(QStringLiteral("teFile"));
     m_editor->setAccessibleName(i18n("Configuration file"));
     m_editor->setPlainText(m_startText);

@@ -376,7 +376,7 @@ void LogView::showWholeLine(int row)
     layout->addWidget(new QLabel(i18np("%1 character", "%1 characters", whole.size()), &dialog));
     layout->addWidget(text, 1);
     layout->addWidget(buttons);
-    dialog.resize(window()->size() * 0.9);
+    resizeWithinScreen(&dialog, window()->size() * 0.9);
     makeAccessible(&dialog);
     dialog.exec();
 }
@@ -387,7 +387,7 @@ LogsWindow::LogsWindow(const ServerTransfer::Target &target, QWidget *parent)
     , m_tabs(new QTabWidget(this))
 {
     setWindowTitle(i18n("Logs of %1", ServerTransfer::targetName(target)));
-    resize(900, 600);
+    resizeWithinScreen(this, QSize(900, 600));
     m_tabs->setObjectName(QStringLiteral("twLogs"));
     const QStringList titles{i18n("Error Log"), i18n("Access Log"), i18n("Page Log")};
     for (int log = ErrorLog; log <= PageLog; ++log) {

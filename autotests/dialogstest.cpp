@@ -398,6 +398,19 @@ void DialogsTest::locationDialog()
                           QStringLiteral("SetEnv=X 1"),
                           QStringLiteral("Limit=POST")}));
     QCOMPARE(ConfigNode(dialog.data()).comment(), QStringLiteral("# office"));
+
+    // Each item shows the path it stands for; a path that has an entry already is said under
+    // the combo box, where it wraps instead of widening the dialog.
+    LocationDialog taken(nullptr);
+    auto takenPath = taken.findChildren<QComboBox *>().first();
+    const int admin = takenPath->findData(QStringLiteral("/admin"));
+    QCOMPARE(takenPath->itemData(admin, Qt::ToolTipRole).toString(), QStringLiteral("/admin"));
+    taken.setTakenPaths({QStringLiteral("/admin")});
+    const int widthBefore = taken.sizeHint().width();
+    takenPath->setCurrentIndex(admin);
+    QCOMPARE(taken.findChild<QLabel *>(QStringLiteral("lPathShown"))->text(), QStringLiteral("Path: /admin"));
+    QVERIFY(!taken.findChild<QLabel *>(QStringLiteral("lPathProblem"))->isHidden());
+    QCOMPARE(taken.sizeHint().width(), widthBefore);
 }
 
 void DialogsTest::policyDialog()

@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
@@ -35,15 +34,20 @@ LocationDialog::LocationDialog(QWidget *parent)
     m_path->addItem(i18n("The path for all printers"), QStringLiteral("/printers"));
     LimitList::setup(m_limits);
 
+    // What the chosen item stands for, and why it cannot be taken, under the combo box:
+    // beside it they widened the dialog.
+    m_pathShown = new QLabel(this);
+    m_pathShown->setObjectName(QStringLiteral("lPathShown"));
+    m_pathShown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pathProblem = new QLabel(this);
     m_pathProblem->setObjectName(QStringLiteral("lPathProblem"));
+    m_pathProblem->setWordWrap(true);
     m_pathProblem->hide();
-    auto pathRow = new QHBoxLayout;
-    pathRow->addWidget(m_path, 1);
-    pathRow->addWidget(m_pathProblem);
 
     auto form = new QFormLayout;
-    form->addRow(i18n("Location:"), pathRow);
+    form->addRow(i18n("Location:"), m_path);
+    form->addRow(QString(), m_pathShown);
+    form->addRow(QString(), m_pathProblem);
     form->addRow(m_acl);
     form->addRow(addButtonColumn(m_limits));
 
@@ -51,6 +55,7 @@ LocationDialog::LocationDialog(QWidget *parent)
     connect(m_path, qOverload<int>(&QComboBox::currentIndexChanged), this, &LocationDialog::checkPath);
     connect(m_limits, &AddEditDelTreeWidget::addItemRequested, this, &LocationDialog::addLimitItem);
     connect(m_limits, &AddEditDelTreeWidget::editItemRequested, this, &LocationDialog::editLimitItem);
+    checkPath();
 }
 
 void LocationDialog::setData(const QVariant &data)
@@ -65,6 +70,7 @@ void LocationDialog::setData(const QVariant &data)
         index = m_path->count() - 1;
     }
     m_path->setCurrentIndex(index);
+    checkPath();
     LimitList::addRows(m_limits, node);
 }
 
@@ -126,6 +132,12 @@ void LocationDialog::setTakenPaths(const QStringList &paths)
 
 void LocationDialog::checkPath()
 {
+    // Each item's path in its tool tip too (items come later as well: the queues, the
+    // location edited).
+    for (int i = 0; i < m_path->count(); ++i) {
+        m_path->setItemData(i, m_path->itemData(i), Qt::ToolTipRole);
+    }
+    m_pathShown->setText(i18n("Path: %1", m_path->currentData().toString()));
     const bool taken = m_takenPaths.contains(m_path->currentData().toString());
     m_pathProblem->setText(taken ? i18n("This location already has its own entry.") : QString());
     m_pathProblem->setVisible(taken);

@@ -48,6 +48,7 @@ private:
     void checkPath();
 
     QComboBox *m_path;
+    QLabel *m_pathShown = nullptr;
     QLabel *m_pathProblem;
     QPushButton *m_ok;
     QStringList m_takenPaths;

@@ -411,6 +411,14 @@ void DialogsTest::locationDialog()
     QCOMPARE(taken.findChild<QLabel *>(QStringLiteral("lPathShown"))->text(), QStringLiteral("Path: /admin"));
     QVERIFY(!taken.findChild<QLabel *>(QStringLiteral("lPathProblem"))->isHidden());
     QCOMPARE(taken.sizeHint().width(), widthBefore);
+    // Its long item texts do not make it wider than the screen (800x600 here).
+    taken.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&taken));
+    QVERIFY2(taken.frameGeometry().width() <= taken.screen()->availableGeometry().width(), qPrintable(QString::number(taken.width())));
+    // With ZARVO_SHOT_DIR set, a picture of it.
+    if (const QString dir = qEnvironmentVariable("ZARVO_SHOT_DIR"); !dir.isEmpty()) {
+        taken.grab().save(QDir(dir).filePath(QStringLiteral("location-dialog.png")));
+    }
 }
 
 void DialogsTest::policyDialog()

@@ -34,6 +34,10 @@ LocationDialog::LocationDialog(QWidget *parent)
     m_path->addItem(i18n("The path for all printers"), QStringLiteral("/printers"));
     LimitList::setup(m_limits);
 
+    // The items' long descriptions do not set the dialog's width (the list shows them whole):
+    // the dialog stays within small screens.
+    m_path->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_path->setMinimumContentsLength(30);
     // What the chosen item stands for, and why it cannot be taken, under the combo box:
     // beside it they widened the dialog.
     m_pathShown = new QLabel(this);

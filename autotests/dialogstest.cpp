@@ -185,6 +185,15 @@ void DialogsTest::aclDefaultsAndScalars()
     // A new block says nothing until a value is chosen.
     AclWidget fresh(nullptr);
     QCOMPARE(childLines(fresh.data()), QStringList());
+    // Each order says what it does.
+    auto freshOrder = fresh.findChild<QComboBox *>(QStringLiteral("cbOrder"));
+    auto meaning = fresh.findChild<QLabel *>(QStringLiteral("lOrderMeaning"));
+    QCOMPARE(meaning->text(), QStringLiteral("Not set: the scheduler uses Deny,allow."));
+    freshOrder->setCurrentIndex(freshOrder->findData(QStringLiteral("allow,deny")));
+    QCOMPARE(meaning->text(), QStringLiteral("Allow,deny: refuse unless an Allow matches (and no Deny does)."));
+    QCOMPARE(freshOrder->itemData(freshOrder->findData(QStringLiteral("deny,allow")), Qt::ToolTipRole).toString(),
+             QStringLiteral("Deny,allow: accept unless a Deny matches (and no Allow does)."));
+    freshOrder->setCurrentIndex(freshOrder->count() - 1);
 
     // A value the combo boxes do not offer stays, and absent directives are not added.
     AclWidget acl(nullptr);

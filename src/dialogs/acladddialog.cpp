@@ -37,6 +37,13 @@ AclAddDialog::AclAddDialog(QWidget *parent)
     form->addRow(QString(), problem);
 
     m_resource->setPlaceholderText(i18n("e.g. 192.168.1.0/24 or @LOCAL"));
+    // The forms the scheduler reads, where an administrator thinks of an address.
+    auto forms = new QLabel(i18n("An address (192.168.1.5), a network (192.168.1.0/24 or 192.168.1.0/255.255.255.0), a host name (printhost or "
+                                 "*.example.com), @LOCAL (the local networks) or @IF(name) (the network of one interface)."),
+                            this);
+    forms->setObjectName(QStringLiteral("lResourceForms"));
+    forms->setWordWrap(true);
+    form->insertRow(2, QString(), forms);
     // A rule without a host means nothing to the scheduler and would not be stored.
     QPushButton *ok = layOutDialog(this, form, true)->button(QDialogButtonBox::Ok);
     const auto check = [this, ok, problem]() {

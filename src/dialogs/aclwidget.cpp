@@ -11,6 +11,8 @@
 
 #include <KLocalizedString>
 
+#include <QFormLayout>
+#include <QLabel>
 #include <QRegularExpression>
 
 namespace
@@ -69,6 +71,28 @@ AclWidget::AclWidget(QWidget *parent)
         combo->addItem(i18n("Not set"), QString());
         combo->setCurrentIndex(combo->count() - 1);
     }
+
+    // What each order does, said under the combo box and in each item's tool tip.
+    const QStringList orderMeanings{i18n("Allow,deny: refuse unless an Allow matches (and no Deny does)."),
+                                    i18n("Deny,allow: accept unless a Deny matches (and no Allow does)."),
+                                    i18n("Not set: the scheduler uses Deny,allow.")};
+    for (int i = 0; i < orderMeanings.size(); ++i) {
+        ui->cbOrder->setItemData(i, orderMeanings.at(i), Qt::ToolTipRole);
+    }
+    auto orderMeaning = new QLabel(this);
+    orderMeaning->setObjectName(QStringLiteral("lOrderMeaning"));
+    orderMeaning->setWordWrap(true);
+    if (auto form = qobject_cast<QFormLayout *>(ui->cbOrder->parentWidget()->layout())) {
+        int row = -1;
+        QFormLayout::ItemRole role;
+        form->getWidgetPosition(ui->cbOrder, &row, &role);
+        form->insertRow(row + 1, QString(), orderMeaning);
+    }
+    const auto showOrderMeaning = [this, orderMeaning]() {
+        orderMeaning->setText(ui->cbOrder->currentData(Qt::ToolTipRole).toString());
+    };
+    connect(ui->cbOrder, qOverload<int>(&QComboBox::currentIndexChanged), this, showOrderMeaning);
+    showOrderMeaning();
 
     addButtonColumn(ui->twACL);
     addButtonColumn(ui->twRequire);

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -26,19 +27,14 @@ QString describeAll(const QList<UploadCheck::Complaint> &complaints)
     return lines.join(QLatin1Char('\n'));
 }
 
-// How the server's coming back after a store was known.
-enum class Reload {
-    Logged, // the scheduler logged the end of its reload
-    Answered, // a new connection was answered after the upload
-    Unknown, // no answer within the limit, or no new connection was let in
-};
-
 // The scheduler of CUPS 2.4 sets its reload going before it answers the upload, pauses
 // listening once its clients are gone or idle and reloads before it accepts another
 // connection: a connection opened after the upload's answer is served by the reloaded
 // scheduler (a full reload refuses it while its listeners restart). So the page asks at
 // once, on a new connection, and again at short, growing intervals while nothing answers.
-ServerTransfer::Result waitForServer(ServerTransfer &transfer)
+ServerTransfer::Result askAfterReload(ServerTransfer &transfer,
+                                      const std::function<ServerTransfer::Result()> &ask,
+                                      const std::function<bool(const ServerTransfer::Result &)> &answered)
 {
     QElapsedTimer timer;
     timer.start();
@@ -46,16 +42,28 @@ ServerTransfer::Result waitForServer(ServerTransfer &transfer)
     transfer.setSilenceLimit(2000);
     transfer.closeConnection();
     int pause = 10;
-    ServerTransfer::Result result;
     while (true) {
-        result = transfer.fetch();
-        // A server that refuses access is running; asking again would only repeat the prompt.
-        if (result.ok || result.refused || timer.elapsed() >= StoreSequence::s_comebackLimit) {
+        const ServerTransfer::Result result = ask();
+        if (answered(result) || timer.elapsed() >= StoreSequence::s_comebackLimit) {
             return result;
         }
         QThread::msleep(ulong(pause));
         pause = std::min(pause * 2, 250);
     }
+}
+
+// The server's file once the server answers again. A server that refuses access is running:
+// asking again would only repeat the prompt.
+ServerTransfer::Result waitForServer(ServerTransfer &transfer)
+{
+    return askAfterReload(
+        transfer,
+        [&transfer]() {
+            return transfer.fetch();
+        },
+        [](const ServerTransfer::Result &result) {
+            return result.ok || result.refused;
+        });
 }
 
 // Where the new file keeps the scheduler's log at a level that records the end of a reload
@@ -238,20 +246,16 @@ StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
     report(i18n("Stored; waiting for the server to restart..."));
     ServerTransfer::Result log;
     if (logBefore >= 0 && logsReloads(bytes)) {
-        QElapsedTimer timer;
-        timer.start();
-        transfer.closeConnection();
-        int pause = 10;
-        while (true) {
-            log = transfer.fetchErrorLog();
-            // Only a server that did not answer at all (a full reload restarts its listeners)
-            // is asked again; any answer came after the reload.
-            if (log.status != 0 || timer.elapsed() >= s_comebackLimit) {
-                break;
-            }
-            QThread::msleep(ulong(pause));
-            pause = std::min(pause * 2, 250);
-        }
+        // Only a server that did not answer at all (a full reload restarts its listeners) is
+        // asked again; any answer came after the reload.
+        log = askAfterReload(
+            transfer,
+            [&transfer]() {
+                return transfer.fetchErrorLog();
+            },
+            [](const ServerTransfer::Result &result) {
+                return result.status != 0;
+            });
         if (log.ok) {
             outcome.reloadLogged = reloadLogged(log.data, logBefore - log.skipped);
         }

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void secondLoadStartsAfresh();
     void fieldsStayOnOneLine();
     void wheelScrollsAndDoesNotEdit();
+    void zeroSaysWhatItMeans();
 };
 
 void OptionsTest::store_data()
@@ -396,6 +397,18 @@ void OptionsTest::wheelScrollsAndDoesNotEdit()
     const int jobsBefore = jobs->value();
     turn(jobs);
     QVERIFY(jobs->value() != jobsBefore);
+}
+
+void OptionsTest::zeroSaysWhatItMeans()
+{
+    CupsConfigurationModule page;
+    page.setOptions(ConfigNode::fromFileData("Listen localhost:631\nMaxJobs 0\nMaxJobsPerUser 0\nMaxClientsPerHost 0\n"));
+    QCOMPARE(page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->text(), QStringLiteral("Unlimited"));
+    QCOMPARE(page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobsPerUser"))->text(), QStringLiteral("As many as Max jobs"));
+    QCOMPARE(page.findChild<QSpinBox *>(QStringLiteral("sbMaxClientsPerHost"))->text(), QStringLiteral("As many as Max clients"));
+    // The value is still the scheduler's 0.
+    const QByteArray written = page.getOptions(false).toData();
+    QVERIFY2(written.contains("\nMaxJobs 0\n") && written.contains("\nMaxJobsPerUser 0\n"), written.constData());
 }
 
 QTEST_MAIN(OptionsTest)

@@ -101,14 +101,11 @@ bool BusyWait::wait(BackgroundTransfer &job, QWidget *window, QAbstractButton *c
     QPointer<QWidget> closeAsked;
     {
         InputGate gate(window, cancel, job, cancellable);
-        // Ended early only when the application quits: nothing is waited for then.
         while (job.isRunning()) {
             loop.exec();
-            if (job.isRunning() && QCoreApplication::closingDown()) {
-                job.abandon();
-            }
             if (job.isRunning()) {
-                // The application asked every event loop to end; this wait ends with the work.
+                // The application asked every event loop to end (no loop runs again until the
+                // outermost has): a fetch is given up, a store is waited for without a loop.
                 if (cancellable) {
                     job.abandon();
                 } else {

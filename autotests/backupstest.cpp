@@ -5,8 +5,8 @@
 // backups are for their owner only. The full-disk case needs root (a small tmpfs) and runs
 // in a mount namespace of its own.
 
-#include "backups.h"
-#include "cups_configuration_module.h"
+#include "server/backups.h"
+#include "page/cups_configuration_module.h"
 #include "pagemessages.h"
 #include "testscheduler.h"
 

@@ -6,9 +6,9 @@
 // keeps every comment. libcups talks to a loopback responder that serves the file and keeps
 // what is uploaded.
 
-#include "commonsettings.h"
-#include "confignode.h"
-#include "cups_configuration_module.h"
+#include "config/commonsettings.h"
+#include "config/confignode.h"
+#include "page/cups_configuration_module.h"
 #include "responder.h"
 #include "testscheduler.h"
 #include "whenshown.h"

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "addeditdeltreewidget.h"
-#include "cups_configuration_module.h"
+#include "widgets/addeditdeltreewidget.h"
+#include "page/cups_configuration_module.h"
 #include "screenfit.h"
 #include "settingswindow.h"
 #include "whenshown.h"

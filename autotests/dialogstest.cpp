@@ -1,14 +1,14 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "acladddialog.h"
-#include "aclrequiredialog.h"
-#include "aclwidget.h"
-#include "addeditdeltreewidget.h"
-#include "limitdialog.h"
-#include "listendialog.h"
-#include "locationdialog.h"
-#include "policydialog.h"
+#include "dialogs/acladddialog.h"
+#include "dialogs/aclrequiredialog.h"
+#include "dialogs/aclwidget.h"
+#include "widgets/addeditdeltreewidget.h"
+#include "dialogs/limitdialog.h"
+#include "dialogs/listendialog.h"
+#include "dialogs/locationdialog.h"
+#include "dialogs/policydialog.h"
 #include "whenshown.h"
 
 #include <KUser>

@@ -4,12 +4,12 @@
 // The page's own reactions: its lists edited through the modal dialogs, the default policy,
 // the remote-access check box, the TLS limits and the unit and "custom" handlers.
 
-#include "addeditdeltreewidget.h"
-#include "confignode.h"
-#include "cups_configuration_module.h"
-#include "listendialog.h"
-#include "locationdialog.h"
-#include "policydialog.h"
+#include "widgets/addeditdeltreewidget.h"
+#include "config/confignode.h"
+#include "page/cups_configuration_module.h"
+#include "dialogs/listendialog.h"
+#include "dialogs/locationdialog.h"
+#include "dialogs/policydialog.h"
 #include "whenshown.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "cups_configuration_module.h"
+#include "page/cups_configuration_module.h"
 #include "pagemessages.h"
 #include "passwordanswerer.h"
 #include "testscheduler.h"

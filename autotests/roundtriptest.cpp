@@ -5,8 +5,8 @@
 // round-trip tool, and checks that nothing the page does not show is lost and that the
 // scheduler still accepts the result.
 
-#include "confignode.h"
-#include "cups_configuration_module.h"
+#include "config/confignode.h"
+#include "page/cups_configuration_module.h"
 
 #include <QDir>
 #include <QProcess>

@@ -6,8 +6,8 @@
 // Checks shared by the English and the Russian page: the page fits a 1024x768 screen with
 // the stock file loaded, and every field can be told apart by assistive technology.
 
-#include "confignode.h"
-#include "cups_configuration_module.h"
+#include "config/confignode.h"
+#include "page/cups_configuration_module.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>

@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "addeditdeltreewidget.h"
-#include "busywait.h"
-#include "cups_configuration_module.h"
-#include "locationdialog.h"
+#include "widgets/addeditdeltreewidget.h"
+#include "widgets/busywait.h"
+#include "page/cups_configuration_module.h"
+#include "dialogs/locationdialog.h"
 #include "pagemessages.h"
-#include "queuequery.h"
+#include "server/queuequery.h"
 #include "responder.h"
 #include "settingswindow.h"
 #include "testscheduler.h"

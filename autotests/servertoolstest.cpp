@@ -5,13 +5,13 @@
 // whole file as text, and the server's logs. With ZARVO_SHOT_DIR set, each window is also
 // saved there as a PNG.
 
-#include "servertools.h"
-#include "changeswindow.h"
-#include "connectdialog.h"
-#include "cups_configuration_module.h"
-#include "fileeditor.h"
-#include "logswindow.h"
-#include "serverchoice.h"
+#include "page/servertools.h"
+#include "page/changeswindow.h"
+#include "dialogs/connectdialog.h"
+#include "page/cups_configuration_module.h"
+#include "page/fileeditor.h"
+#include "page/logswindow.h"
+#include "server/serverchoice.h"
 
 #include "modalsteps.h"
 #include "pagemessages.h"

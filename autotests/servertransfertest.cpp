@@ -4,14 +4,14 @@
 // Nothing is lost between the server and the page: only whole files count, every request
 // ends in bounded time, and the messages say what happened to which server.
 
-#include "servertransfer.h"
-#include "addeditdeltreewidget.h"
-#include "confignode.h"
-#include "cups_configuration_module.h"
+#include "server/servertransfer.h"
+#include "widgets/addeditdeltreewidget.h"
+#include "config/confignode.h"
+#include "page/cups_configuration_module.h"
 #include "pagemessages.h"
-#include "queuequery.h"
+#include "server/queuequery.h"
 #include "responder.h"
-#include "storesequence.h"
+#include "server/storesequence.h"
 #include "testscheduler.h"
 
 #include <QElapsedTimer>
@@ -427,7 +427,7 @@ void ServerTransferTest::queuesInPieces()
     });
     cupsSetServer(server.address().constData());
     ServerTransfer transfer(ServerTransfer::currentTarget());
-    const ServerTransfer::Queues queues = transfer.queues();
+    const QueueList queues = QueueList::ask(transfer);
     QVERIFY(queues.ok);
     QCOMPARE(queues.printers.size(), 40);
     QCOMPARE(queues.byPolicy.value(QStringLiteral("default")).size(), 40);
@@ -525,7 +525,7 @@ void ServerTransferTest::queueNames()
 {
     QFETCH(QByteArray, name);
     QFETCH(bool, valid);
-    QCOMPARE(ServerTransfer::isValidQueueName(name), valid);
+    QCOMPARE(QueueList::isValidQueueName(name), valid);
 }
 
 void ServerTransferTest::serverNames_data()

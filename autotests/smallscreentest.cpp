@@ -6,12 +6,12 @@
 // pixels). And no two things shown at once share a mnemonic, nor take one of the settings
 // center's buttons. Run in English and in Russian (LANGUAGE), whose texts are longer.
 
-#include "accelerators.h"
-#include "confignode.h"
-#include "connectdialog.h"
-#include "cups_configuration_module.h"
-#include "fileeditor.h"
-#include "logswindow.h"
+#include "widgets/accelerators.h"
+#include "config/confignode.h"
+#include "dialogs/connectdialog.h"
+#include "page/cups_configuration_module.h"
+#include "page/fileeditor.h"
+#include "page/logswindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -4,16 +4,16 @@
 // What the administrator sees around a store: the preview of the upload, the server's file,
 // the check that the server came back with it, and the backups that undo a store.
 
-#include "backups.h"
-#include "changeswindow.h"
-#include "confignode.h"
-#include "cups_configuration_module.h"
+#include "server/backups.h"
+#include "page/changeswindow.h"
+#include "config/confignode.h"
+#include "page/cups_configuration_module.h"
 #include "pagemessages.h"
 #include "responder.h"
-#include "servertransfer.h"
-#include "storesequence.h"
+#include "server/servertransfer.h"
+#include "server/storesequence.h"
 #include "testscheduler.h"
-#include "uploadcheck.h"
+#include "server/uploadcheck.h"
 #include "whenshown.h"
 
 #include <KMessageWidget>

@@ -4,15 +4,15 @@
 // A store must never leave the server broken or unreachable, nor overwrite a change that
 // someone else made since the page loaded the file.
 
-#include "acladddialog.h"
-#include "aclwidget.h"
-#include "addeditdeltreewidget.h"
-#include "cups_configuration_module.h"
-#include "locationdialog.h"
+#include "dialogs/acladddialog.h"
+#include "dialogs/aclwidget.h"
+#include "widgets/addeditdeltreewidget.h"
+#include "page/cups_configuration_module.h"
+#include "dialogs/locationdialog.h"
 #include "pagemessages.h"
-#include "storesequence.h"
+#include "server/storesequence.h"
 #include "testscheduler.h"
-#include "uploadcheck.h"
+#include "server/uploadcheck.h"
 #include "whenshown.h"
 
 #include <KMessageWidget>

@@ -13,10 +13,10 @@
 // cups-daemon and cups-client installed:
 //   apply-bench [--pairs N]
 
-#include "cups_configuration_module.h"
-#include "servertransfer.h"
-#include "storesequence.h"
-#include "confignode.h"
+#include "page/cups_configuration_module.h"
+#include "server/servertransfer.h"
+#include "server/storesequence.h"
+#include "config/confignode.h"
 
 #include <QApplication>
 #include <QCheckBox>

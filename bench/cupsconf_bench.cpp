@@ -8,10 +8,10 @@
 // With --server, also compares the page's fetch-and-show of the server's file with a bare
 // cupsGetFile of the same file (the server must serve it without a password).
 
-#include "changeswindow.h"
-#include "confignode.h"
-#include "cups_configuration_module.h"
-#include "uploadcheck.h"
+#include "page/changeswindow.h"
+#include "config/confignode.h"
+#include "page/cups_configuration_module.h"
+#include "server/uploadcheck.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

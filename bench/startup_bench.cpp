@@ -14,8 +14,8 @@
 //   editor: open_ms=…
 // The server must serve its cupsd.conf without a password.
 
-#include "cups_configuration_module.h"
-#include "fileeditor.h"
+#include "page/cups_configuration_module.h"
+#include "page/fileeditor.h"
 #include "ui_cups_configuration_module.h"
 #include "zarvokcmodule.h"
 

@@ -5,7 +5,7 @@
 // writing, reading and writing again gives the same bytes, and the tree read back equals
 // the first one once the comments that shared a line with a directive stand on their own.
 
-#include "confignode.h"
+#include "config/confignode.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -7,12 +7,12 @@
 //   --accept-dialogs IN OUT  the same, after opening every location and policy, and every
 //                            limit inside them, in its dialog and pressing OK unchanged
 
-#include "addeditdeltreewidget.h"
-#include "confignode.h"
-#include "cups_configuration_module.h"
-#include "limitdialog.h"
-#include "locationdialog.h"
-#include "policydialog.h"
+#include "widgets/addeditdeltreewidget.h"
+#include "config/confignode.h"
+#include "page/cups_configuration_module.h"
+#include "dialogs/limitdialog.h"
+#include "dialogs/locationdialog.h"
+#include "dialogs/policydialog.h"
 #include "whenshown.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "confignode.h"
+#include "config/confignode.h"
 
 #include <QList>
 #include <QString>

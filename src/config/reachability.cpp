@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "reachability.h"
+#include "config/reachability.h"
 
-#include "accessrules.h"
-#include "listenaddress.h"
+#include "config/accessrules.h"
+#include "config/listenaddress.h"
 
 namespace Reachability
 {

@@ -1,10 +1,11 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "acladddialog.h"
+#include "dialogs/acladddialog.h"
 
-#include "common.h"
-#include "listenaddress.h"
+#include "widgets/fieldinput.h"
+#include "widgets/dialoglayout.h"
+#include "config/listenaddress.h"
 
 #include <KLocalizedString>
 

@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "aclrequiredialog.h"
+#include "dialogs/aclrequiredialog.h"
 
-#include "common.h"
+#include "widgets/fieldinput.h"
+#include "widgets/dialoglayout.h"
 
 #include <KLocalizedString>
 #include <KUser>

@@ -1,12 +1,11 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "aclwidget.h"
+#include "dialogs/aclwidget.h"
 
-#include "acladddialog.h"
-#include "aclrequiredialog.h"
-#include "common.h"
-#include "filetext.h"
+#include "dialogs/acladddialog.h"
+#include "dialogs/aclrequiredialog.h"
+#include "config/filetext.h"
 #include "ui_aclwidget.h"
 
 #include <KLocalizedString>

@@ -1,11 +1,12 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "connectdialog.h"
+#include "dialogs/connectdialog.h"
 
-#include "serverchoice.h"
+#include "server/serverchoice.h"
 
-#include "common.h"
+#include "widgets/fieldinput.h"
+#include "widgets/dialoglayout.h"
 
 #include <KLocalizedString>
 

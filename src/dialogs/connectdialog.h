@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "servertransfer.h"
+#include "server/servertransfer.h"
 
 #include <QDialog>
 

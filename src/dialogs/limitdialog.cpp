@@ -1,10 +1,12 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "limitdialog.h"
+#include "dialogs/limitdialog.h"
 
-#include "aclwidget.h"
-#include "common.h"
+#include "dialogs/aclwidget.h"
+#include "widgets/fieldinput.h"
+#include "widgets/accessibility.h"
+#include "widgets/dialoglayout.h"
 #include "kcm_cups_debug.h"
 #include "ui_limitdialog.h"
 

@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "limitlist.h"
+#include "dialogs/limitlist.h"
 
-#include "addeditdeltreewidget.h"
+#include "widgets/addeditdeltreewidget.h"
 #include "kcm_cups_debug.h"
-#include "limitdialog.h"
+#include "dialogs/limitdialog.h"
 
 #include <KLocalizedString>
 

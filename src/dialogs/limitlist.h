@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "confignode.h"
+#include "config/confignode.h"
 
 class AddEditDelTreeWidget;
 class QTreeWidgetItem;

@@ -1,11 +1,12 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "listendialog.h"
+#include "dialogs/listendialog.h"
 
-#include "listenaddress.h"
+#include "config/listenaddress.h"
 
-#include "common.h"
+#include "widgets/fieldinput.h"
+#include "widgets/dialoglayout.h"
 
 #include <KLocalizedString>
 

@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "locationdialog.h"
+#include "dialogs/locationdialog.h"
 
-#include "aclwidget.h"
-#include "addeditdeltreewidget.h"
-#include "common.h"
-#include "limitlist.h"
+#include "dialogs/aclwidget.h"
+#include "widgets/addeditdeltreewidget.h"
+#include "widgets/dialoglayout.h"
+#include "dialogs/limitlist.h"
 
 #include <KLocalizedString>
 

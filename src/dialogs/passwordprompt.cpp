@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "passwordprompt.h"
+#include "dialogs/passwordprompt.h"
 
 #include <KLocalizedString>
 #include <KMessageWidget>
@@ -13,7 +13,7 @@
 #include <QPointer>
 #include <QScreen>
 
-bool askPassword(const QString &prompt, bool refused, QString &user, QString &password)
+bool PasswordPrompt::ask(const QString &prompt, bool refused, QString &user, QString &password)
 {
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     // The dialog may outlive a nested event loop's parent; a guarded pointer tells.

@@ -3,11 +3,15 @@
 
 #pragma once
 
-class QString;
+#include "server/common.h"
 
 /**
- * Asks for a user name and password in a modal dialog over the active window. `user` comes
- * in as the name to offer and goes out as the name given; `refused` adds a note that the
- * server did not accept the last answer. Returns false when the administrator cancels.
+ * Asks for a user name and password in a modal dialog over the active window, with an arrow
+ * cursor while it is open. A refused answer is asked again with a note that the server did
+ * not accept it and what kind of user it wants.
  */
-bool askPassword(const QString &prompt, bool refused, QString &user, QString &password);
+class PasswordPrompt : public PasswordAsker
+{
+public:
+    bool ask(const QString &prompt, bool refused, QString &user, QString &password) override;
+};

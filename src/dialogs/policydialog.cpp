@@ -1,13 +1,14 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "policydialog.h"
+#include "dialogs/policydialog.h"
 
-#include "accessrules.h"
-#include "addeditdeltreewidget.h"
-#include "common.h"
-#include "filetext.h"
-#include "limitlist.h"
+#include "config/accessrules.h"
+#include "widgets/addeditdeltreewidget.h"
+#include "widgets/fieldinput.h"
+#include "widgets/dialoglayout.h"
+#include "config/filetext.h"
+#include "dialogs/limitlist.h"
 
 #include <KLocalizedString>
 

@@ -1,12 +1,13 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "changeswindow.h"
+#include "page/changeswindow.h"
 
-#include "backups.h"
-#include "common.h"
-#include "confignode.h"
-#include "filetext.h"
+#include "server/backups.h"
+#include "widgets/accessibility.h"
+#include "widgets/dialoglayout.h"
+#include "config/confignode.h"
+#include "config/filetext.h"
 
 #include <KLocalizedString>
 #include <KSyntaxHighlighting/Definition>

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "commonswitches.h"
+#include "page/commonswitches.h"
 
-#include "listenaddress.h"
+#include "config/listenaddress.h"
 
 #include <KLocalizedString>
 #include <KStandardGuiItem>
@@ -117,7 +117,8 @@ void CommonSwitches::onClicked(CommonSettings::Switch which, bool on)
                              QMessageBox::Yes | QMessageBox::Cancel,
                              m_boxes[which]->window());
         question.setDefaultButton(QMessageBox::Cancel);
-        KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Yes)), KStandardGuiItem::Yes);
+        // The button says what it does, as KDE's questions do.
+        question.button(QMessageBox::Yes)->setText(i18nc("@action:button", "Add Policy"));
         KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Cancel)), KStandardGuiItem::Cancel);
         const int answer = question.exec();
         if (answer != QMessageBox::Yes) {

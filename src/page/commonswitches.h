@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "commonsettings.h"
+#include "config/commonsettings.h"
 
 #include <QMap>
 #include <QObject>

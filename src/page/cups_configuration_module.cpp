@@ -1,34 +1,35 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "cups_configuration_module.h"
+#include "page/cups_configuration_module.h"
 
-#include "accelerators.h"
-#include "accessrules.h"
-#include "addeditdeltreewidget.h"
-#include "busywait.h"
-#include "changeswindow.h"
-#include "common.h"
-#include "commonswitches.h"
-#include "demonotice.h"
-#include "filetext.h"
+#include "widgets/accelerators.h"
+#include "config/accessrules.h"
+#include "widgets/addeditdeltreewidget.h"
+#include "widgets/busywait.h"
+#include "page/changeswindow.h"
+#include "widgets/fieldinput.h"
+#include "widgets/accessibility.h"
+#include "page/commonswitches.h"
+#include "page/demonotice.h"
+#include "config/filetext.h"
 #include "kcm_cups_debug.h"
-#include "listendialog.h"
-#include "locationdialog.h"
-#include "logswindow.h"
-#include "pagelayout.h"
-#include "passwordprompt.h"
-#include "pendingchanges.h"
-#include "policydialog.h"
-#include "queuequery.h"
-#include "reachability.h"
-#include "removalquestions.h"
-#include "rulesummaries.h"
-#include "servertools.h"
-#include "servertransfer.h"
-#include "storesequence.h"
+#include "dialogs/listendialog.h"
+#include "dialogs/locationdialog.h"
+#include "page/logswindow.h"
+#include "widgets/narrowscreen.h"
+#include "dialogs/passwordprompt.h"
+#include "page/pendingchanges.h"
+#include "dialogs/policydialog.h"
+#include "server/queuequery.h"
+#include "config/reachability.h"
+#include "page/removalquestions.h"
+#include "page/rulesummaries.h"
+#include "page/servertools.h"
+#include "server/servertransfer.h"
+#include "server/storesequence.h"
 #include "ui_cups_configuration_module.h"
-#include "uploadcheck.h"
+#include "server/uploadcheck.h"
 
 #include <qzl.h>
 
@@ -116,7 +117,9 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     , ui(new Ui::CupsConfigurationModule)
 {
     ui->setupUi(this);
-    ServerTransfer::setPasswordPrompt(askPassword);
+    // The server layer asks for passwords through the dialog; one for the whole process.
+    static PasswordPrompt prompt;
+    setPasswordAsker(&prompt);
     m_queueQuery = new QueueQuery(this);
     populateFixedItems();
     // Where 0 means no limit or another setting's limit, the field says so instead of "0".

@@ -3,10 +3,10 @@
 
 #pragma once
 
-#include "commonsettings.h"
-#include "confignode.h"
-#include "servertransfer.h"
-#include "storesequence.h"
+#include "config/commonsettings.h"
+#include "config/confignode.h"
+#include "server/servertransfer.h"
+#include "server/storesequence.h"
 
 #include <zarvokcmodule.h>
 

@@ -1,14 +1,15 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "fileeditor.h"
+#include "page/fileeditor.h"
 
-#include "busywait.h"
-#include "changeswindow.h"
-#include "common.h"
-#include "filetext.h"
-#include "serverchoice.h"
-#include "uploadcheck.h"
+#include "widgets/busywait.h"
+#include "page/changeswindow.h"
+#include "widgets/accessibility.h"
+#include "widgets/dialoglayout.h"
+#include "config/filetext.h"
+#include "server/serverchoice.h"
+#include "server/uploadcheck.h"
 
 #include <KColorScheme>
 #include <KLocalizedString>

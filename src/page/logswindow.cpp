@@ -1,10 +1,11 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "logswindow.h"
+#include "page/logswindow.h"
 
-#include "common.h"
-#include "confignode.h"
+#include "widgets/accessibility.h"
+#include "widgets/dialoglayout.h"
+#include "config/confignode.h"
 
 #include <KLocalizedString>
 

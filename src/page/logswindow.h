@@ -3,8 +3,8 @@
 
 #pragma once
 
-#include "backgroundtransfer.h"
-#include "servertransfer.h"
+#include "server/backgroundtransfer.h"
+#include "server/servertransfer.h"
 
 #include <QDialog>
 #include <QHash>

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "pendingchanges.h"
+#include "page/pendingchanges.h"
 
-#include "changeswindow.h"
+#include "page/changeswindow.h"
 
 #include <KLocalizedString>
 

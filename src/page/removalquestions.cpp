@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "removalquestions.h"
+#include "page/removalquestions.h"
 
-#include "accessrules.h"
+#include "config/accessrules.h"
 
 #include <KLocalizedString>
 #include <KStandardGuiItem>

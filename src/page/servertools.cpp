@@ -1,12 +1,13 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "servertools.h"
+#include "page/servertools.h"
 
-#include "connectdialog.h"
-#include "fileeditor.h"
-#include "logswindow.h"
-#include "serverchoice.h"
+#include "dialogs/connectdialog.h"
+#include "page/fileeditor.h"
+#include "server/common.h"
+#include "page/logswindow.h"
+#include "server/serverchoice.h"
 
 #include <KLocalizedString>
 #include <KStandardGuiItem>
@@ -140,7 +141,7 @@ bool ServerTools::chooseServer()
         m_logsWindow->close();
     }
     if (!chosen.user.isEmpty()) {
-        ServerTransfer::rememberUser(QString::fromLocal8Bit(chosen.user));
+        rememberPasswordUser(QString::fromLocal8Bit(chosen.user));
     }
     m_hooks.load();
     if (m_loaded) {

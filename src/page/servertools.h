@@ -3,8 +3,8 @@
 
 #pragma once
 
-#include "servertransfer.h"
-#include "storesequence.h"
+#include "server/servertransfer.h"
+#include "server/storesequence.h"
 
 #include <QObject>
 #include <QPointer>

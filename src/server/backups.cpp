@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "backups.h"
+#include "server/backups.h"
 
 #include <KLocalizedString>
 

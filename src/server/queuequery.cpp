@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "queuequery.h"
+#include "server/queuequery.h"
 
-#include "runningtransfer.h"
+#include "server/runningtransfer.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -100,7 +100,7 @@ void QueueQuery::stop()
 void QueueQuery::start(const ServerTransfer::Target &target)
 {
     stop();
-    m_queues = ServerTransfer::Queues();
+    m_queues = QueueList();
     m_running = true;
     m_shared = std::make_shared<RunningTransfer>();
     const std::shared_ptr<RunningTransfer> shared = m_shared;
@@ -113,7 +113,7 @@ void QueueQuery::start(const ServerTransfer::Target &target)
         if (!shared->begin(&transfer)) {
             return;
         }
-        const ServerTransfer::Queues queues = transfer.queues();
+        const QueueList queues = QueueList::ask(transfer);
         if (!shared->end()) {
             return;
         }

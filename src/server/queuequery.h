@@ -3,7 +3,8 @@
 
 #pragma once
 
-#include "servertransfer.h"
+#include "server/servertransfer.h"
+#include "server/queuelist.h"
 
 #include <QObject>
 #include <QStringList>
@@ -60,5 +61,5 @@ private:
     std::thread m_thread;
     bool m_running = false;
     int m_deadline = 2000;
-    ServerTransfer::Queues m_queues;
+    QueueList m_queues;
 };

@@ -1,17 +1,16 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "servertransfer.h"
+#include "server/servertransfer.h"
 
 #include "kcm_cups_debug.h"
+#include "server/common.h"
 
 #include <KLocalizedString>
 
-#include <QCoreApplication>
 #include <QLocalSocket>
 #include <QLocale>
 #include <QTcpSocket>
-#include <QThread>
 
 #include <cups/cups.h>
 
@@ -29,85 +28,6 @@ namespace
 const char *noPassword(const char *, http_t *, const char *, const char *, void *)
 {
     return nullptr;
-}
-
-ServerTransfer::PasswordPrompt s_prompt = nullptr;
-
-// What the prompt was last given, for the whole process: the next prompt offers the same user.
-QString &rememberedUser()
-{
-    static QString user;
-    return user;
-}
-
-QByteArray &rememberedPassword()
-{
-    static QByteArray password;
-    return password;
-}
-
-// Passwords given during the current transfer; another prompt means the server refused them.
-// Each thread runs its own transfer.
-thread_local int s_givenPasswords = 0;
-
-// Asks the prompt, on the application's thread, where its window and what it remembers
-// belong: the user offered is the one given last (or libcups' user of the transfer's thread),
-// and the answer is remembered for the next prompt.
-bool askRemembering(const QString &text, bool refused, const QString &currentUser, QString &user, QByteArray &password)
-{
-    user = rememberedUser().isEmpty() ? currentUser : rememberedUser();
-    QString typed;
-    if (!s_prompt(text, refused, user, typed)) {
-        return false;
-    }
-    rememberedUser() = user;
-    rememberedPassword() = typed.toLocal8Bit();
-    password = rememberedPassword();
-    return true;
-}
-
-// libcups' password callback: asks the page's prompt and keeps the answer until the next one.
-const char *askPrompt(const char *text, http_t *http, const char *method, const char *resource, void *data)
-{
-    qCDebug(KCM_CUPS) << "password asked for" << method << resource << "status" << int(httpGetStatus(http));
-    // A transfer that was cancelled asks no one.
-    if (!s_prompt || (data && static_cast<ServerTransfer *>(data)->isCancelled())) {
-        return nullptr;
-    }
-    // libcups names the host alone ("Password for root on 127.0.0.1?"); the server's port
-    // or socket tells two schedulers of one computer apart.
-    QString prompt = QString::fromLocal8Bit(text);
-    if (data) {
-        prompt = i18nc("@info password prompt: libcups' question, then the server", "%1\nServer: %2", prompt.trimmed(), static_cast<ServerTransfer *>(data)->serverName());
-    }
-    const bool refused = s_givenPasswords > 0;
-    const QString currentUser = QString::fromLocal8Bit(cupsUser());
-    QString user;
-    // libcups reads the answer from this thread's copy until the next prompt.
-    thread_local QByteArray given;
-    // Named here: inside the lambda below, `given` would be the copy of the thread running it.
-    QByteArray *answer = &given;
-    bool accepted = false;
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        accepted = askRemembering(prompt, refused, currentUser, user, *answer);
-    } else {
-        // The transfer's thread waits while the window's thread asks.
-        QMetaObject::invokeMethod(
-            app,
-            [&]() {
-                accepted = askRemembering(prompt, refused, currentUser, user, *answer);
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    if (!accepted) {
-        return nullptr;
-    }
-    if (user != currentUser) {
-        cupsSetUser(user.toLocal8Bit().constData());
-    }
-    ++s_givenPasswords;
-    return answer->constData();
 }
 
 const char s_resource[] = "/admin/conf/cupsd.conf";
@@ -181,25 +101,15 @@ ServerTransfer::ServerTransfer(const Target &target, Prompting prompting)
     if (m_prompts && !target.user.isEmpty() && target.user != m_userBefore) {
         cupsSetUser(target.user.constData());
     }
-    cupsSetPasswordCB2(m_prompts ? askPrompt : noPassword, this);
+    cupsSetPasswordCB2(m_prompts ? cupsPasswordCallback : noPassword, this);
     if (m_prompts) {
-        s_givenPasswords = 0;
+        beginPasswordRequests();
     }
 }
 
 ServerTransfer::Target ServerTransfer::currentTarget()
 {
     return Target{QByteArray(cupsServer()), ippPort(), int(cupsEncryption()), QByteArray(cupsUser())};
-}
-
-void ServerTransfer::rememberUser(const QString &user)
-{
-    rememberedUser() = user;
-}
-
-void ServerTransfer::setPasswordPrompt(PasswordPrompt prompt)
-{
-    s_prompt = prompt;
 }
 
 ServerTransfer::~ServerTransfer()
@@ -508,7 +418,7 @@ ServerTransfer::Result ServerTransfer::fetchErrorLog()
     // Worth no password prompt: without the credentials at hand it is skipped.
     cupsSetPasswordCB2(noPassword, nullptr);
     const Result result = fetchResource("/admin/log/error_log");
-    cupsSetPasswordCB2(m_prompts ? askPrompt : noPassword, this);
+    cupsSetPasswordCB2(m_prompts ? cupsPasswordCallback : noPassword, this);
     return result;
 }
 
@@ -742,36 +652,16 @@ ServerTransfer::Result ServerTransfer::store(const QByteArray &data)
     return result;
 }
 
-bool ServerTransfer::isValidQueueName(const QByteArray &name)
+ipp_t *ServerTransfer::ippRequest(ipp_t *request)
 {
-    // The scheduler's rule for printer and class names, and no "<" or ">", which would end
-    // a <Location> line early.
-    if (name.isEmpty() || name.size() > 127) {
-        return false;
-    }
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= ' ' || byte == 0x7f || std::strchr("/\\?#'\"<>", c)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-ServerTransfer::Queues ServerTransfer::queues()
-{
-    Queues queues;
     Result result;
     const RequestScope scope(this);
     m_gaveUp = false;
     if (!connect(result) || !reconnectIfClosed(result)) {
-        return queues;
+        return nullptr;
     }
-    // A list for the location dialog is not worth a password prompt.
+    // What is asked this way is not worth a password prompt.
     cupsSetPasswordCB2(noPassword, nullptr);
-    ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-    static const char *const attributes[] = {"printer-name", "printer-type", "printer-op-policy"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, attributes);
     startRequest();
     ipp_t *response = nullptr;
     // Sent with its length, so that no chunked end is owed before the answer.
@@ -792,50 +682,10 @@ ServerTransfer::Queues ServerTransfer::queues()
             }
         }
     }
-    ippDelete(request);
     endRequest();
-    cupsSetPasswordCB2(m_prompts ? askPrompt : noPassword, this);
+    cupsSetPasswordCB2(m_prompts ? cupsPasswordCallback : noPassword, this);
     if (!response) {
         abandon();
-        return queues;
     }
-    queues.ok = ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE || ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND;
-    QString name;
-    QString policy;
-    int type = 0;
-    const auto flush = [&]() {
-        if (!name.isEmpty()) {
-            ((type & CUPS_PRINTER_CLASS) ? queues.classes : queues.printers).append(name);
-            if (!policy.isEmpty()) {
-                queues.byPolicy[policy].append(name);
-            }
-        }
-        name.clear();
-        policy.clear();
-        type = 0;
-    };
-    for (ipp_attribute_t *attribute = ippFirstAttribute(response); attribute; attribute = ippNextAttribute(response)) {
-        if (!ippGetName(attribute)) {
-            flush();
-            continue;
-        }
-        const QByteArray attributeName(ippGetName(attribute));
-        if (attributeName == "printer-name" && ippGetValueTag(attribute) == IPP_TAG_NAME) {
-            // A name the scheduler would not take for a queue never becomes a path.
-            const QByteArray bytes(ippGetString(attribute, 0, nullptr));
-            name = isValidQueueName(bytes) ? QString::fromUtf8(bytes) : QString();
-        } else if (attributeName == "printer-type" && ippGetValueTag(attribute) == IPP_TAG_ENUM) {
-            type = ippGetInteger(attribute, 0);
-        } else if (attributeName == "printer-op-policy" && ippGetValueTag(attribute) == IPP_TAG_NAME) {
-            policy = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
-        }
-    }
-    flush();
-    ippDelete(response);
-    queues.printers.sort();
-    queues.classes.sort();
-    for (QStringList &names : queues.byPolicy) {
-        names.sort();
-    }
-    return queues;
+    return response;
 }

@@ -16,6 +16,7 @@
 #include <thread>
 
 typedef struct _http_s http_t;
+typedef struct _ipp_s ipp_t;
 
 /**
  * Moves cupsd.conf between a CUPS server and memory. One object is one conversation with the
@@ -49,17 +50,6 @@ public:
         /** store(): the whole file went out but no answer came; the server may have it. */
         bool answerLost = false;
     };
-
-    /**
-     * The password prompt: `user` comes in as the name to offer (the last one given, or
-     * libcups' user) and goes out as the name given; `refused` says that the server did not
-     * accept the last answer of this request. Returns false when the administrator cancels.
-     */
-    using PasswordPrompt = bool (*)(const QString &prompt, bool refused, QString &user, QString &password);
-    /** The prompt every later transfer uses. Until the page sets one, no password is ever given. */
-    static void setPasswordPrompt(PasswordPrompt prompt);
-    /** The user name the next password prompt offers, as if it had been given there. */
-    static void rememberUser(const QString &user);
 
     /** libcups' encryption settings (http_encryption_t). */
     enum Encryption {
@@ -134,23 +124,12 @@ public:
     /** PUT /admin/conf/cupsd.conf; succeeds only when the server answers 201 Created. */
     Result store(const QByteArray &data);
 
-    struct Queues {
-        bool ok = false;
-        QStringList printers;
-        QStringList classes;
-        /** The queues by the policy they use (printer-op-policy). */
-        QMap<QString, QStringList> byPolicy;
-    };
     /**
-     * The server's printers and classes (CUPS-Get-Printers) with valid names, sorted by
-     * name; ok is false when the server did not tell. Never asks for a password.
+     * Sends an IPP request (CUPS-Get-Printers, say) to "/" within this transfer's bounds and
+     * size limit, never asking for a password. Returns the whole answer, which the caller
+     * deletes with ippDelete(), or null when none came whole; the request stays the caller's.
      */
-    Queues queues();
-    /**
-     * Whether the scheduler takes `name` for a printer or class: printable characters except
-     * space, "/", "\\", "?", "#", "'", '"', "<" and ">", at most 127 bytes.
-     */
-    static bool isValidQueueName(const QByteArray &name);
+    ipp_t *ippRequest(ipp_t *request);
 
     /** The server as the messages name it: host and port, or the local socket's path. */
     QString serverName() const;

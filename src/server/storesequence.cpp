@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "storesequence.h"
+#include "server/storesequence.h"
 
-#include "backups.h"
-#include "confignode.h"
-#include "servertransfer.h"
-#include "uploadcheck.h"
+#include "server/backups.h"
+#include "config/confignode.h"
+#include "server/servertransfer.h"
+#include "server/uploadcheck.h"
 
 #include <KLocalizedString>
 

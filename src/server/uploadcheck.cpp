@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "uploadcheck.h"
+#include "server/uploadcheck.h"
 
-#include "listenaddress.h"
+#include "config/listenaddress.h"
 
 #include "kcm_cups_debug.h"
 

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "backgroundtransfer.h"
+#include "server/backgroundtransfer.h"
 
 class BackgroundTransfer;
 class QAbstractButton;

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "common.h"
+#include "widgets/accessibility.h"
 
-#include "accelerators.h"
+#include "widgets/accelerators.h"
 
 #include <KLocalizedString>
 #include <KStandardGuiItem>
@@ -31,12 +31,6 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-
-QValidator *singleWordValidator(QObject *parent)
-{
-    static const QRegularExpression pattern(QStringLiteral("[^\\s#]*"));
-    return new QRegularExpressionValidator(pattern, parent);
-}
 
 namespace
 {
@@ -161,130 +155,4 @@ void makeAccessible(QWidget *top)
         widget->setAccessibleName(name);
     }
     top->installEventFilter(new AcceleratorsOnShow(top));
-}
-
-void translateButtons(QDialogButtonBox *buttons)
-{
-    // Qt's own button texts are not translated here; KDE's are.
-    const QList<QPair<QDialogButtonBox::StandardButton, KStandardGuiItem::StandardItem>> items{
-        {QDialogButtonBox::Ok, KStandardGuiItem::Ok},
-        {QDialogButtonBox::Cancel, KStandardGuiItem::Cancel},
-        {QDialogButtonBox::Close, KStandardGuiItem::Close},
-        {QDialogButtonBox::Apply, KStandardGuiItem::Apply},
-    };
-    for (const auto &item : items) {
-        if (QPushButton *button = buttons->button(item.first)) {
-            KStandardGuiItem::assign(button, item.second);
-        }
-    }
-}
-
-namespace
-{
-// Passes the wheel over an unfocused field on to what the field is in.
-class WheelGuard : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto field = qobject_cast<QWidget *>(watched);
-        if (event->type() != QEvent::Wheel || !field || field->hasFocus()) {
-            return false;
-        }
-        // What the field is in turns as if the wheel had turned over it: the nearest scroll
-        // area, else the field's parent.
-        QWidget *parent = field->parentWidget();
-        for (QWidget *up = parent; up; up = up->parentWidget()) {
-            if (auto area = qobject_cast<QAbstractScrollArea *>(up)) {
-                parent = area->viewport();
-                break;
-            }
-        }
-        if (parent) {
-            auto wheel = static_cast<QWheelEvent *>(event);
-            QWheelEvent passed(parent->mapFromGlobal(wheel->globalPosition().toPoint()),
-                               wheel->globalPosition(),
-                               wheel->pixelDelta(),
-                               wheel->angleDelta(),
-                               wheel->buttons(),
-                               wheel->modifiers(),
-                               wheel->phase(),
-                               wheel->inverted(),
-                               wheel->source());
-            QCoreApplication::sendEvent(parent, &passed);
-        }
-        return true;
-    }
-};
-}
-
-void wheelOnlyWhenFocused(QWidget *root)
-{
-    static WheelGuard *const guard = new WheelGuard(qApp);
-    const QList<QWidget *> fields = root->findChildren<QWidget *>();
-    for (QWidget *field : fields) {
-        if (qobject_cast<QAbstractSpinBox *>(field) || qobject_cast<QComboBox *>(field)) {
-            field->setFocusPolicy(Qt::StrongFocus);
-            field->installEventFilter(guard);
-        }
-    }
-}
-
-void resizeWithinScreen(QWidget *window, const QSize &preferred)
-{
-    QSize size = preferred;
-    if (const QScreen *screen = window->screen()) {
-        // Room for the window's frame and title.
-        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
-    }
-    window->resize(size);
-}
-
-QDialogButtonBox *layOutDialog(QDialog *dialog, QLayout *fields, bool separator)
-{
-    auto layout = new QVBoxLayout;
-    layout->addLayout(fields);
-    if (separator) {
-        auto line = new QFrame(dialog);
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Sunken);
-        layout->addWidget(line);
-    }
-    auto buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    translateButtons(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    dialog->setLayout(layout);
-    // Wide enough for its texts and the hints below its fields, which wrap; a dialog that
-    // gave itself a size keeps it; and none is larger than the screen it opens on.
-    QSize size(qMax(dialog->sizeHint().width(), dialog->fontMetrics().averageCharWidth() * 60), dialog->sizeHint().height());
-    if (dialog->testAttribute(Qt::WA_Resized)) {
-        size = size.expandedTo(dialog->size());
-    }
-    resizeWithinScreen(dialog, size);
-    makeAccessible(dialog);
-    wheelOnlyWhenFocused(dialog);
-    return buttons;
-}
-
-void keepOnOneLine(QLineEdit *field)
-{
-    QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString &text) {
-        static const QRegularExpression breaks(QStringLiteral("[\\n\\r\\x{2028}\\x{2029}\\x{0085}\\x{0000}]"));
-        if (!text.contains(breaks)) {
-            return;
-        }
-        const int cursor = field->cursorPosition();
-        QString flat = text;
-        flat.replace(breaks, QStringLiteral(" "));
-        field->setText(flat);
-        field->setCursorPosition(cursor);
-        const QString note = i18n("Line breaks were replaced by spaces: in the configuration file each setting stands on one line.");
-        field->setToolTip(note);
-        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), note, field);
-    });
 }

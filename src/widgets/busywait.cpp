@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "busywait.h"
+#include "widgets/busywait.h"
 
-#include "backgroundtransfer.h"
+#include "server/backgroundtransfer.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,0 +1,31 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class ServerTransfer;
+
+/** A server's printers and classes and the policies they follow, as one answer told them. */
+struct QueueList {
+    bool ok = false;
+    QStringList printers;
+    QStringList classes;
+    /** The queues by the policy they use (printer-op-policy). */
+    QMap<QString, QStringList> byPolicy;
+
+    /**
+     * Asks the server of `transfer` (CUPS-Get-Printers) for its queues with valid names,
+     * sorted by name; ok is false when the server did not tell. Never asks for a password.
+     */
+    static QueueList ask(ServerTransfer &transfer);
+    /**
+     * Whether the scheduler takes `name` for a printer or class: printable characters except
+     * space, "/", "\\", "?", "#", "'", '"', "<" and ">", at most 127 bytes.
+     */
+    static bool isValidQueueName(const QByteArray &name);
+};

@@ -1,0 +1,109 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "widgets/fieldinput.h"
+
+#include <KLocalizedString>
+#include <KStandardGuiItem>
+
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QTabWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+QValidator *singleWordValidator(QObject *parent)
+{
+    static const QRegularExpression pattern(QStringLiteral("[^\\s#]*"));
+    return new QRegularExpressionValidator(pattern, parent);
+}
+
+namespace
+{
+// Passes the wheel over an unfocused field on to what the field is in.
+class WheelGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto field = qobject_cast<QWidget *>(watched);
+        if (event->type() != QEvent::Wheel || !field || field->hasFocus()) {
+            return false;
+        }
+        // What the field is in turns as if the wheel had turned over it: the nearest scroll
+        // area, else the field's parent.
+        QWidget *parent = field->parentWidget();
+        for (QWidget *up = parent; up; up = up->parentWidget()) {
+            if (auto area = qobject_cast<QAbstractScrollArea *>(up)) {
+                parent = area->viewport();
+                break;
+            }
+        }
+        if (parent) {
+            auto wheel = static_cast<QWheelEvent *>(event);
+            QWheelEvent passed(parent->mapFromGlobal(wheel->globalPosition().toPoint()),
+                               wheel->globalPosition(),
+                               wheel->pixelDelta(),
+                               wheel->angleDelta(),
+                               wheel->buttons(),
+                               wheel->modifiers(),
+                               wheel->phase(),
+                               wheel->inverted(),
+                               wheel->source());
+            QCoreApplication::sendEvent(parent, &passed);
+        }
+        return true;
+    }
+};
+}
+
+void wheelOnlyWhenFocused(QWidget *root)
+{
+    static WheelGuard *const guard = new WheelGuard(qApp);
+    const QList<QWidget *> fields = root->findChildren<QWidget *>();
+    for (QWidget *field : fields) {
+        if (qobject_cast<QAbstractSpinBox *>(field) || qobject_cast<QComboBox *>(field)) {
+            field->setFocusPolicy(Qt::StrongFocus);
+            field->installEventFilter(guard);
+        }
+    }
+}
+
+void keepOnOneLine(QLineEdit *field)
+{
+    QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString &text) {
+        static const QRegularExpression breaks(QStringLiteral("[\\n\\r\\x{2028}\\x{2029}\\x{0085}\\x{0000}]"));
+        if (!text.contains(breaks)) {
+            return;
+        }
+        const int cursor = field->cursorPosition();
+        QString flat = text;
+        flat.replace(breaks, QStringLiteral(" "));
+        field->setText(flat);
+        field->setCursorPosition(cursor);
+        const QString note = i18n("Line breaks were replaced by spaces: in the configuration file each setting stands on one line.");
+        field->setToolTip(note);
+        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), note, field);
+    });
+}

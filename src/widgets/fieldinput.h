@@ -1,0 +1,31 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+class QLineEdit;
+class QObject;
+class QValidator;
+class QWidget;
+
+// What the page's fields take in: each edits one value of one line of cupsd.conf.
+
+/**
+ * A validator for fields that take a single word of cupsd.conf: no white space, which would
+ * split the value, and no "#", which would start a comment.
+ */
+QValidator *singleWordValidator(QObject *parent);
+
+/**
+ * Keeps `field` on one line: a line break typed or pasted into it (LF, CR, U+2028, U+2029,
+ * U+0085) or a NUL would make a line of its own in cupsd.conf, so it becomes a space, and the
+ * field's tooltip says so until the next edit.
+ */
+void keepOnOneLine(QLineEdit *field);
+
+/**
+ * The wheel scrolls; it does not edit: the spin boxes and combo boxes under `root` (those
+ * there now) take wheel events only while they have the focus, and take the focus by click
+ * or Tab, not by the wheel. Over one without the focus the wheel scrolls what it is in.
+ */
+void wheelOnlyWhenFocused(QWidget *root);

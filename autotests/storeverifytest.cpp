@@ -6,6 +6,8 @@
 
 #include "server/backups.h"
 #include "page/changeswindow.h"
+#include "page/restoredialog.h"
+#include "config/filediff.h"
 #include "config/confignode.h"
 #include "page/cups_configuration_module.h"
 #include "pagemessages.h"

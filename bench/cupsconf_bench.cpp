@@ -9,6 +9,7 @@
 // cupsGetFile of the same file (the server must serve it without a password).
 
 #include "page/changeswindow.h"
+#include "config/filediff.h"
 #include "config/confignode.h"
 #include "page/cups_configuration_module.h"
 #include "server/uploadcheck.h"

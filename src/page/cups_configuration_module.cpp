@@ -8,6 +8,8 @@
 #include "widgets/addeditdeltreewidget.h"
 #include "widgets/busywait.h"
 #include "page/changeswindow.h"
+#include "page/restoredialog.h"
+#include "config/filediff.h"
 #include "widgets/fieldinput.h"
 #include "widgets/accessibility.h"
 #include "page/commonswitches.h"

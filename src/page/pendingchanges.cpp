@@ -3,7 +3,7 @@
 
 #include "page/pendingchanges.h"
 
-#include "page/changeswindow.h"
+#include "config/filediff.h"
 
 #include <KLocalizedString>
 

@@ -1,0 +1,115 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "page/restoredialog.h"
+
+#include "config/filediff.h"
+#include "page/changeswindow.h"
+#include "server/backups.h"
+#include "widgets/accessibility.h"
+#include "widgets/dialoglayout.h"
+
+#include <KFormat>
+#include <KLocalizedString>
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+RestoreDialog::RestoreDialog(const QString &server, const QByteArray &current, QWidget *parent)
+    : QDialog(parent)
+    , m_server(server)
+    , m_current(current)
+    , m_list(new QTreeWidget(this))
+    , m_summary(new QLabel(this))
+    , m_diff(new FileView(this))
+{
+    setWindowTitle(i18n("Restore a Backup"));
+    resizeWithinScreen(this, QSize(800, 600));
+    m_list->setObjectName(QStringLiteral("twBackups"));
+    m_list->setHeaderLabels({i18n("Saved"), i18n("Size"), i18n("When")});
+    m_list->setRootIsDecorated(false);
+    m_list->setAccessibleName(i18n("Backups of %1", server));
+    m_summary->setObjectName(QStringLiteral("lRestoreSummary"));
+    m_summary->setWordWrap(true);
+    m_diff->textView()->setObjectName(QStringLiteral("teRestoreChanges"));
+    m_diff->textView()->setAccessibleName(i18n("Changes"));
+
+    const QList<Backups::Entry> entries = Backups::list(server);
+    const KFormat format;
+    for (const Backups::Entry &entry : entries) {
+        // The day with the time, and how long ago, so that "yesterday's" is found at a glance.
+        auto item = new QTreeWidgetItem(m_list,
+                                        {QLocale().toString(entry.time, QLocale::LongFormat),
+                                         format.formatByteSize(double(entry.size)),
+                                         format.formatRelativeDateTime(entry.time, QLocale::ShortFormat)});
+        item->setData(0, Qt::UserRole, entry.path);
+        item->setData(1, Qt::UserRole, entry.time);
+        item->setToolTip(0, entry.path);
+    }
+    m_list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+
+    auto buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    translateButtons(buttons);
+    m_restore = buttons->addButton(i18n("Restore"), QDialogButtonBox::AcceptRole);
+    m_restore->setObjectName(QStringLiteral("pbRestoreChosen"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_list, &QTreeWidget::currentItemChanged, this, &RestoreDialog::showChosen);
+
+    auto label = new QLabel(i18n("Backups of the configuration of %1, newest first:", server), this);
+    label->setBuddy(m_list);
+    label->setWordWrap(true);
+    auto layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(m_summary);
+    layout->addWidget(m_diff, 2);
+    layout->addWidget(buttons);
+
+    if (m_list->topLevelItemCount() > 0) {
+        m_list->setCurrentItem(m_list->topLevelItem(0));
+    } else {
+        m_summary->setText(i18n("There are no backups of %1 yet. A backup is saved before every store.", server));
+    }
+    showChosen();
+    makeAccessible(this);
+}
+
+void RestoreDialog::showChosen()
+{
+    m_chosen.clear();
+    const QTreeWidgetItem *item = m_list->currentItem();
+    if (item) {
+        QFile file(item->data(0, Qt::UserRole).toString());
+        if (file.open(QIODevice::ReadOnly)) {
+            m_chosen = file.readAll();
+        }
+        if (m_chosen.isEmpty()) {
+            m_summary->setText(i18n("%1 could not be read.", file.fileName()));
+        } else {
+            const QString diff = FileDiff::unified(m_current, m_chosen, i18n("%1 (now)", m_server), i18n("%1 (this backup)", m_server));
+            m_summary->setText(diff.isEmpty() ? i18n("This backup is the same as the current configuration.")
+                                              : i18n("Restoring this backup would make these changes:"));
+            m_diff->showDiff(diff);
+        }
+    }
+    m_restore->setEnabled(!m_chosen.isEmpty());
+}
+
+QByteArray RestoreDialog::chosenBytes() const
+{
+    return m_chosen;
+}
+
+QDateTime RestoreDialog::chosenTime() const
+{
+    const QTreeWidgetItem *item = m_list->currentItem();
+    return item ? item->data(1, Qt::UserRole).toDateTime() : QDateTime();
+}

@@ -1,0 +1,173 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "server/serversession.h"
+
+#include "config/confignode.h"
+#include "server/backgroundtransfer.h"
+#include "server/uploadcheck.h"
+
+#include <KLocalizedString>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+
+#include <memory>
+
+ServerSession::ServerSession(QObject *parent)
+    : QObject(parent)
+{
+}
+
+ServerSession::~ServerSession() = default;
+
+void ServerSession::setWaiter(Waiter *waiter)
+{
+    m_waiter = waiter;
+}
+
+ServerTransfer::Target ServerSession::target() const
+{
+    return m_chosen ? *m_chosen : ServerTransfer::currentTarget();
+}
+
+QString ServerSession::serverName() const
+{
+    return ServerTransfer::targetName(target());
+}
+
+void ServerSession::choose(const ServerTransfer::Target &target)
+{
+    m_chosen = target;
+    forget();
+}
+
+bool ServerSession::isLoaded() const
+{
+    return m_loaded;
+}
+
+QByteArray ServerSession::serverBytes() const
+{
+    return m_serverBytes;
+}
+
+bool ServerSession::isBusy() const
+{
+    return m_busy;
+}
+
+void ServerSession::setLoaded(bool loaded)
+{
+    const bool was = m_loaded;
+    m_loaded = loaded;
+    if (was != loaded) {
+        Q_EMIT loadedChanged(loaded);
+    }
+}
+
+void ServerSession::forget()
+{
+    m_serverBytes.clear();
+    setLoaded(false);
+}
+
+bool ServerSession::wait(BackgroundTransfer &job, bool cancellable)
+{
+    m_busy = true;
+    bool finished;
+    if (m_waiter) {
+        finished = m_waiter->wait(job, cancellable);
+    } else {
+        QEventLoop loop;
+        connect(&job, &BackgroundTransfer::finished, &loop, &QEventLoop::quit);
+        if (job.isRunning()) {
+            loop.exec();
+        }
+        finished = !job.wasCancelled();
+    }
+    m_busy = false;
+    return finished;
+}
+
+ServerTransfer::Result ServerSession::fetch()
+{
+    // What the work fills belongs to it: a cancelled fetch's thread may outlive this call.
+    auto result = std::make_shared<ServerTransfer::Result>();
+    BackgroundTransfer job(target(), ServerTransfer::Prompting::Ask);
+    job.start([result](ServerTransfer &transfer) {
+        *result = transfer.fetch();
+    });
+    ServerTransfer::Result fetched;
+    if (wait(job, true)) {
+        fetched = *result;
+    } else {
+        fetched.error = i18n("Loading the configuration of %1 was cancelled.", serverName());
+    }
+    if (!fetched.ok) {
+        forget();
+        return fetched;
+    }
+    m_serverBytes = fetched.data;
+    setLoaded(true);
+    return fetched;
+}
+
+StoreSequence::Outcome ServerSession::finish(const StoreSequence::Outcome &outcome)
+{
+    Q_EMIT storeFinished(outcome);
+    return outcome;
+}
+
+StoreSequence::Outcome ServerSession::store(const ConfigNode &file, const QByteArray &bytes)
+{
+    StoreSequence::Outcome kept;
+    kept.serverBytes = m_serverBytes;
+    // Without a fetched file there is nothing to store into: the page would replace the
+    // server's whole configuration with its defaults.
+    if (!m_loaded) {
+        kept.messages << StoreSequence::Message{StoreSequence::Message::Error,
+                                                i18n("The configuration has not been loaded from the server; nothing was stored.")};
+        return finish(kept);
+    }
+    // A file without any address is refused by the store sequence itself.
+    const ServerTransfer::Target to = target();
+    if (UploadCheck::listensSomewhere(file)) {
+        const Reachability::Loss loss = Reachability::lost(ConfigNode::fromFileData(m_serverBytes), file, QString::fromUtf8(to.host), to.port);
+        bool storeAnyway = false;
+        if (loss.any()) {
+            Q_EMIT cutOffAhead(loss, &storeAnyway);
+        }
+        if (loss.any() && !storeAnyway) {
+            kept.messages << StoreSequence::Message{
+                StoreSequence::Message::Warning,
+                i18n("Nothing was stored on %1: the new configuration would have cut this page off from it.", serverName())};
+            kept.state = i18n("Not stored");
+            return finish(kept);
+        }
+    }
+    // The checks, the upload and the wait for the restarted server take a while: they run on
+    // a thread of their own while the window answers, and a store is never cut short.
+    const QPointer<ServerSession> session(this);
+    const auto progress = [session](const QString &text) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [session, text]() {
+                if (session) {
+                    Q_EMIT session->progress(text);
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    auto result = std::make_shared<StoreSequence::Outcome>();
+    BackgroundTransfer job(to, ServerTransfer::Prompting::Ask);
+    job.start([result, progress, serverBytes = m_serverBytes, file, bytes](ServerTransfer &transfer) {
+        StoreSequence sequence;
+        sequence.setProgress(progress);
+        *result = sequence.run(transfer, serverBytes, file, bytes);
+    });
+    wait(job, false);
+    m_serverBytes = result->serverBytes;
+    return finish(*result);
+}

@@ -7,6 +7,7 @@
 
 #include "server/backups.h"
 #include "page/cups_configuration_module.h"
+#include "server/serversession.h"
 #include "pagemessages.h"
 #include "testscheduler.h"
 
@@ -186,7 +187,7 @@ void BackupsTest::folderThatCannotBeMade()
     blocker.close();
     CupsConfigurationModule page;
     page.access();
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
     page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(701);
     page.change();
     const QStringList errors = messages(page, KMessageWidget::Error);
@@ -265,7 +266,7 @@ void BackupsTest::fullDiskRefusesTheStore()
     QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), TestScheduler::openServerText("MaxJobs 700\n" + QByteArray(8000, '#') + "\n")));
     CupsConfigurationModule page;
     page.access();
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
     page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(701);
     page.change();
     // The older backups are all there as they were, and nothing is left of the new one.

@@ -9,6 +9,7 @@
 #include "config/commonsettings.h"
 #include "config/confignode.h"
 #include "page/cups_configuration_module.h"
+#include "server/serversession.h"
 #include "responder.h"
 #include "testscheduler.h"
 #include "whenshown.h"
@@ -338,7 +339,7 @@ void CommonSettingsTest::endToEnd()
                                                "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"));
     CupsConfigurationModule page;
     page.access();
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
     for (const char *name : {"chbSharePrinters", "chbRemoteAdmin", "chbUserCancelAny", "chbDebugLogging"}) {
         page.findChild<QCheckBox *>(QLatin1String(name))->click();
     }
@@ -470,7 +471,7 @@ void CommonSettingsTest::partlyCheckedSwitchAnswersEveryClick()
                                                "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"));
     CupsConfigurationModule page;
     page.access();
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     auto share = page.findChild<QCheckBox *>(QStringLiteral("chbSharePrinters"));

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 #include "page/cups_configuration_module.h"
+#include "server/serversession.h"
 #include "pagemessages.h"
 #include "passwordanswerer.h"
 #include "testscheduler.h"
@@ -46,7 +47,7 @@ private:
         CupsConfigurationModule page;
         Answerer answerer({login(m_user, m_password)});
         page.access();
-        QVERIFY(page.isLoaded());
+        QVERIFY(page.session()->isLoaded());
     }
 
     QByteArray m_originalUser;
@@ -76,7 +77,7 @@ void PasswordPromptTest::offersTheCurrentUserFirst()
     QCOMPARE(answerer.titles, QStringList{QStringLiteral("CUPS Authentication")});
     QCOMPARE(answerer.cursors, QList<Qt::CursorShape>{Qt::ArrowCursor});
     QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
 }
 
 void PasswordPromptTest::offersTheUserEnteredLast()
@@ -86,7 +87,7 @@ void PasswordPromptTest::offersTheUserEnteredLast()
     Answerer answerer({login(m_user, m_password)});
     page.access();
     QCOMPARE(answerer.offered, QStringList{m_user});
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
 }
 
 void PasswordPromptTest::cancel()
@@ -100,7 +101,7 @@ void PasswordPromptTest::cancel()
     QVERIFY2(shown.first().startsWith(QStringLiteral("CUPS error: ")), qPrintable(shown.first()));
     QVERIFY2(shown.first().contains(QStringLiteral("administrative group (SystemGroup")), qPrintable(shown.first()));
     QVERIFY(!page.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->isEnabled());
-    QVERIFY(!page.isLoaded());
+    QVERIFY(!page.session()->isLoaded());
 }
 
 void PasswordPromptTest::wrongThenRightPassword()
@@ -122,7 +123,7 @@ void PasswordPromptTest::wrongThenRightPassword()
     QVERIFY2(!answerer.texts.at(0).contains(refused), qPrintable(answerer.texts.at(0)));
     QVERIFY2(answerer.texts.at(1).contains(refused), qPrintable(answerer.texts.at(1)));
     QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
 }
 
 void PasswordPromptTest::storeAsks()
@@ -131,7 +132,7 @@ void PasswordPromptTest::storeAsks()
     {
         Answerer answerer({login(m_user, m_password)});
         page.access();
-        QVERIFY(page.isLoaded());
+        QVERIFY(page.session()->isLoaded());
     }
     page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(321);
     Answerer answerer({login(m_user, m_password)});
@@ -178,7 +179,7 @@ void PasswordPromptTest::hostCallbackKept()
         CupsConfigurationModule page;
         Answerer answerer({login(m_user, m_password), login(m_user, m_password)});
         page.access();
-        QVERIFY(page.isLoaded());
+        QVERIFY(page.session()->isLoaded());
         page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->value() + 1);
         page.change();
         QCOMPARE(messages(page, KMessageWidget::Error), QStringList());

@@ -4,6 +4,7 @@
 #include "widgets/addeditdeltreewidget.h"
 #include "widgets/busywait.h"
 #include "page/cups_configuration_module.h"
+#include "server/serversession.h"
 #include "dialogs/locationdialog.h"
 #include "pagemessages.h"
 #include "server/queuequery.h"
@@ -141,7 +142,7 @@ void ServerAccessTest::loadFillsThePage()
     page.access();
 
     QCOMPARE(messageCount(page), 0);
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
     QVERIFY(widget<QTabWidget>(page, "tabWidget")->isEnabled());
     QCOMPARE(widget<QComboBox>(page, "cbLogLevel")->currentData().toString(), QStringLiteral("debug"));
     QCOMPARE(widget<QSpinBox>(page, "sbMaxJobs")->value(), 700);
@@ -258,7 +259,10 @@ void ServerAccessTest::storeWithoutEdits()
     const QByteArray expected = page.getOptions(true).toData();
     page.change();
     QCOMPARE(messageCount(page), 0);
-    QVERIFY(changed.isEmpty());
+    // Stored: nothing is left to apply, and nothing marked the page changed on the way.
+    for (const QList<QVariant> &emitted : qAsConst(changed)) {
+        QCOMPARE(emitted.value(0).toBool(), false);
+    }
     QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), expected);
 
     // Defaults are dropped, everything else is kept in place.
@@ -432,7 +436,7 @@ void ServerAccessTest::fetchFailures()
         QVERIFY(!widget<QTabWidget>(page, "tabWidget")->isEnabled());
         // Nothing of the earlier file stays to be taken for this server's: the form is
         // empty (the spin box back at its initial value) and nothing can be stored.
-        QVERIFY(!page.isLoaded());
+        QVERIFY(!page.session()->isLoaded());
         QCOMPARE(widget<QSpinBox>(page, "sbMaxJobs")->value(), 500);
         QCOMPARE(widget<QTreeWidget>(page, "twLocation")->topLevelItemCount(), 0);
         QVERIFY(!page.getOptions(true).toData().contains("MaxJobs 700"));
@@ -496,7 +500,7 @@ void ServerAccessTest::unwritableTemporaryDirectory()
     CupsConfigurationModule page;
     page.access();
     QCOMPARE(messageCount(page), 0);
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
 
     // The scheduler's check needs its scratch files; without them nothing is stored.
     const QByteArray before = TestScheduler::serverFile(QStringLiteral("open"));

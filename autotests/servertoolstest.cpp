@@ -5,10 +5,11 @@
 // whole file as text, and the server's logs. With ZARVO_SHOT_DIR set, each window is also
 // saved there as a PNG.
 
-#include "page/servertools.h"
+#include "page/serverbuttons.h"
 #include "page/changeswindow.h"
 #include "dialogs/connectdialog.h"
 #include "page/cups_configuration_module.h"
+#include "server/serversession.h"
 #include "page/fileeditor.h"
 #include "page/logswindow.h"
 #include "server/serverchoice.h"
@@ -86,7 +87,7 @@ bool waitFor(const ModalSteps &steps)
 }
 }
 
-class ServerToolsTest : public QObject
+class ServerButtonsTest : public QObject
 {
     Q_OBJECT
 
@@ -106,7 +107,7 @@ private Q_SLOTS:
     void logsShowWhatIsThere();
 };
 
-void ServerToolsTest::initTestCase()
+void ServerButtonsTest::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     KSharedConfig::openConfig(QStringLiteral("zarvo_kcm_cupsrc"))->deleteGroup("Recent Servers");
@@ -114,19 +115,19 @@ void ServerToolsTest::initTestCase()
 }
 
 // Each test starts on the "open" scheduler with its small file.
-void ServerToolsTest::init()
+void ServerButtonsTest::init()
 {
     TestScheduler::use(QStringLiteral("open"));
     QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), TestScheduler::openServerText()));
 }
 
-void ServerToolsTest::cleanupTestCase()
+void ServerButtonsTest::cleanupTestCase()
 {
     TestScheduler::stop(QStringLiteral("second"));
     TestScheduler::use(QStringLiteral("open"));
 }
 
-void ServerToolsTest::connectToAnotherServer()
+void ServerButtonsTest::connectToAnotherServer()
 {
     const QString open = QStringLiteral("open");
     const QString second = QStringLiteral("second");
@@ -134,9 +135,9 @@ void ServerToolsTest::connectToAnotherServer()
     const QByteArray openBefore = TestScheduler::serverFile(open);
     CupsConfigurationModule page;
     page.load();
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
     auto maxJobs = page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"));
-    auto tools = page.findChild<ServerTools *>();
+    auto tools = page.findChild<ServerButtons *>();
     QVERIFY(tools);
 
     // Unsaved edits: Cancel keeps the page on its server with them.
@@ -155,8 +156,8 @@ void ServerToolsTest::connectToAnotherServer()
         QVERIFY(tools->chooseServer());
         QVERIFY(waitFor(steps));
     }
-    QVERIFY(page.isLoaded());
-    QCOMPARE(page.serverBytes(), TestScheduler::serverFile(second));
+    QVERIFY(page.session()->isLoaded());
+    QCOMPARE(page.session()->serverBytes(), TestScheduler::serverFile(second));
     QVERIFY2(stateLine(page).contains(QString::fromLatin1(TestScheduler::address(second))), qPrintable(stateLine(page)));
     QVERIFY(messages(page, KMessageWidget::Error).isEmpty());
 
@@ -195,7 +196,7 @@ void ServerToolsTest::connectToAnotherServer()
         QVERIFY(waitFor(steps));
         QCOMPARE(steps.handled, 1);
     }
-    QCOMPARE(page.serverBytes(), openBefore);
+    QCOMPARE(page.session()->serverBytes(), openBefore);
 
     // The list keeps ten servers, newest first, each once.
     for (int i = 1; i <= 12; ++i) {
@@ -243,12 +244,12 @@ void ServerToolsTest::connectToAnotherServer()
     }
 }
 
-void ServerToolsTest::connectToNothing()
+void ServerButtonsTest::connectToNothing()
 {
     CupsConfigurationModule page;
     page.load();
-    QVERIFY(page.isLoaded());
-    auto tools = page.findChild<ServerTools *>();
+    QVERIFY(page.session()->isLoaded());
+    auto tools = page.findChild<ServerButtons *>();
     const int recentBefore = ServerChoice::recent().size();
     // Nothing listens on port 1: the page says so, names that server, and keeps nothing of
     // the last one to store there.
@@ -257,8 +258,8 @@ void ServerToolsTest::connectToNothing()
         QVERIFY(tools->chooseServer());
         QVERIFY(waitFor(steps));
     }
-    QVERIFY(!page.isLoaded());
-    QVERIFY(page.serverBytes().isEmpty());
+    QVERIFY(!page.session()->isLoaded());
+    QVERIFY(page.session()->serverBytes().isEmpty());
     const QStringList errors = messages(page, KMessageWidget::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(QStringLiteral("127.0.0.1:1")), qPrintable(errors.first()));
@@ -286,19 +287,19 @@ void ServerToolsTest::connectToNothing()
         QVERIFY(tools->chooseServer());
         QVERIFY(waitFor(steps));
     }
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
     QVERIFY(lines->topLevelItemCount() > 0);
     QVERIFY(page.findChild<QPushButton *>(QStringLiteral("pbEditFile"))->isEnabled());
 }
 
-void ServerToolsTest::recentServersFileThatCannotBeUsed()
+void ServerButtonsTest::recentServersFileThatCannotBeUsed()
 {
     const QString file = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("zarvo_kcm_cupsrc"));
     const auto connectAgain = [](CupsConfigurationModule &page) {
         ModalSteps steps({connectTo(TestScheduler::address(QStringLiteral("open")))});
-        QVERIFY(page.findChild<ServerTools *>()->chooseServer());
+        QVERIFY(page.findChild<ServerButtons *>()->chooseServer());
         QVERIFY(waitFor(steps));
-        QVERIFY(page.isLoaded());
+        QVERIFY(page.session()->isLoaded());
     };
     {
         // Far larger than ten servers need: neither read nor written, and the page says so.
@@ -335,12 +336,12 @@ void ServerToolsTest::recentServersFileThatCannotBeUsed()
     }
 }
 
-void ServerToolsTest::editWholeFile()
+void ServerButtonsTest::editWholeFile()
 {
     const QString open = QStringLiteral("open");
     CupsConfigurationModule page;
     page.load();
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
     // The editor starts from what Apply would upload.
     const QByteArray start = page.uploadBytes();
     // A wrapper from Apache's files: the scheduler stops at a directive it does not know.
@@ -389,17 +390,17 @@ void ServerToolsTest::editWholeFile()
     QVERIFY2(stored, qPrintable(storeMessage));
     QCOMPARE(TestScheduler::serverFile(open), start + alias);
     // The form shows the server's file, with nothing left to apply.
-    QCOMPARE(page.serverBytes(), start + alias);
+    QCOMPARE(page.session()->serverBytes(), start + alias);
     QCOMPARE(page.uploadBytes(), start + alias);
     QVERIFY2(stateLine(page).contains(QStringLiteral("Stored")), qPrintable(stateLine(page)));
 }
 
-void ServerToolsTest::editorAsksBeforeClosing()
+void ServerButtonsTest::editorAsksBeforeClosing()
 {
     const QString open = QStringLiteral("open");
     CupsConfigurationModule page;
     page.load();
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
     bool stayedOpen = false;
     bool closed = false;
     ModalSteps steps({[&](QWidget *window) {
@@ -438,7 +439,7 @@ void ServerToolsTest::editorAsksBeforeClosing()
     QCOMPARE(TestScheduler::serverFile(open), TestScheduler::openServerText());
 }
 
-void ServerToolsTest::editorKeepsUntouchedBytes_data()
+void ServerButtonsTest::editorKeepsUntouchedBytes_data()
 {
     QTest::addColumn<QByteArray>("file");
     // One comment line for the scheduler, whatever a text widget makes of its characters.
@@ -456,14 +457,11 @@ void ServerToolsTest::editorKeepsUntouchedBytes_data()
     QTest::newRow("no final line end") << QByteArray("LogLevel warn\nMaxJobs 5");
 }
 
-void ServerToolsTest::editorKeepsUntouchedBytes()
+void ServerButtonsTest::editorKeepsUntouchedBytes()
 {
     QFETCH(QByteArray, file);
-    FileEditor::Hooks hooks;
-    hooks.serverBytes = [file] {
-        return file;
-    };
-    FileEditor editor(file, hooks);
+    ServerSession session;
+    FileEditor editor(file, &session);
     // Nothing typed: nothing to store, the server's bytes as they are.
     QVERIFY(!editor.isEdited());
     QCOMPARE(editor.bytes(), file);
@@ -477,7 +475,7 @@ void ServerToolsTest::editorKeepsUntouchedBytes()
     QCOMPARE(editor.bytes(), expected);
 }
 
-void ServerToolsTest::startFromTheDefaultFile()
+void ServerButtonsTest::startFromTheDefaultFile()
 {
     const QString open = QStringLiteral("open");
     // CUPS hands the default file's path to its web interface, whose page is no file.
@@ -512,7 +510,7 @@ void ServerToolsTest::startFromTheDefaultFile()
     QVERIFY(!expected.isEmpty());
     CupsConfigurationModule page;
     page.load();
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
     const QByteArray start = page.uploadBytes();
     QString message;
     QByteArray replaced;
@@ -535,7 +533,7 @@ void ServerToolsTest::startFromTheDefaultFile()
     QCOMPARE(TestScheduler::serverFile(open), TestScheduler::openServerText());
 }
 
-void ServerToolsTest::logsShowWhatIsThere()
+void ServerButtonsTest::logsShowWhatIsThere()
 {
     LogView view(true);
     static const char withNul[] =
@@ -576,13 +574,13 @@ void ServerToolsTest::logsShowWhatIsThere()
     QVERIFY(!view.textView()->toPlainText().contains(QStringLiteral("odd")));
 }
 
-void ServerToolsTest::readLogs()
+void ServerButtonsTest::readLogs()
 {
     const QString open = QStringLiteral("open");
     CupsConfigurationModule page;
     page.load();
-    QVERIFY(page.isLoaded());
-    auto tools = page.findChild<ServerTools *>();
+    QVERIFY(page.session()->isLoaded());
+    auto tools = page.findChild<ServerButtons *>();
     page.findChild<QPushButton *>(QStringLiteral("pbLogs"))->click();
     LogsWindow *window = tools->logsWindow();
     QVERIFY(window);
@@ -627,6 +625,6 @@ void ServerToolsTest::readLogs()
     window->close();
 }
 
-QTEST_MAIN(ServerToolsTest)
+QTEST_MAIN(ServerButtonsTest)
 
 #include "servertoolstest.moc"

@@ -8,6 +8,7 @@
 #include "widgets/addeditdeltreewidget.h"
 #include "config/confignode.h"
 #include "page/cups_configuration_module.h"
+#include "server/serversession.h"
 #include "pagemessages.h"
 #include "server/queuequery.h"
 #include "responder.h"
@@ -153,7 +154,7 @@ void ServerTransferTest::cutShort()
     QCOMPARE(messages(page, KMessageWidget::Error), QStringList{expected});
     QVERIFY(!page.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->isEnabled());
     // Nor anything of the file before it: the form is empty, and nothing can be stored.
-    QVERIFY(!page.isLoaded());
+    QVERIFY(!page.session()->isLoaded());
     QCOMPARE(maxJobs(page), 500);
 }
 
@@ -367,7 +368,7 @@ void ServerTransferTest::silentQueueQuery()
     timer.start();
     page.access();
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
     auto query = page.findChild<QueueQuery *>();
     QVERIFY(query->isRunning());
     // The form answers meanwhile, and the query ends by its own deadline.
@@ -476,7 +477,7 @@ void ServerTransferTest::firstLoad()
         QTest::qWait(100);
         QCOMPARE(server.request(), QByteArray());
         page.show();
-        QTRY_VERIFY(page.isLoaded());
+        QTRY_VERIFY(page.session()->isLoaded());
         QCOMPARE(page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->value(), 9);
         QCOMPARE(server.request().count("GET /admin/conf/cupsd.conf"), 1);
     }
@@ -496,7 +497,7 @@ void ServerTransferTest::firstLoad()
         QTRY_VERIFY_WITH_TIMEOUT(timer.isValid() && !page.isVisible(), 8000);
         QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(silent.request().contains("GET /admin/conf/cupsd.conf"));
-        QVERIFY(!page.isLoaded());
+        QVERIFY(!page.session()->isLoaded());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "dialogs/connectdialog.h"
 #include "page/cups_configuration_module.h"
 #include "page/fileeditor.h"
+#include "server/serversession.h"
 #include "page/logswindow.h"
 
 #include <QAbstractButton>
@@ -224,12 +225,9 @@ void SmallScreenTest::windowsFitAndTheirMnemonicsDoNotCollide()
     const QByteArray bytes = stock.readAll();
     const ServerTransfer::Target target{"printhost.example.com", 631, ServerTransfer::IfRequested, "admin"};
     ConnectDialog connect(target, {target, ServerTransfer::Target{"/run/cups/cups.sock", 631, ServerTransfer::Never, "someone"}});
-    FileEditor::Hooks hooks;
-    hooks.serverBytes = [bytes] {
-        return bytes;
-    };
-    hooks.target = target;
-    FileEditor editor(bytes, hooks);
+    ServerSession session;
+    session.choose(target);
+    FileEditor editor(bytes, &session);
     LogsWindow logs(target);
     logs.view(LogsWindow::ErrorLog)
         ->setLog("E [13/Dec/2026:05:10:11 +0000] A line long enough to wrap rather than to make the window scroll sideways, at any width\n");

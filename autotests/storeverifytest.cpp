@@ -10,6 +10,7 @@
 #include "config/filediff.h"
 #include "config/confignode.h"
 #include "page/cups_configuration_module.h"
+#include "server/serversession.h"
 #include "pagemessages.h"
 #include "responder.h"
 #include "server/servertransfer.h"
@@ -180,7 +181,7 @@ void StoreVerifyTest::defaultsAreNamedApart()
     QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), TestScheduler::openServerText("MaxJobs 500\nMaxCopies 100\n")));
     CupsConfigurationModule page;
     page.access();
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
     page.findChild<QSpinBox *>(QStringLiteral("sbMaxCopies"))->setValue(12);
     auto state = page.findChild<QLabel *>(QStringLiteral("lbState"));
     // The page also writes the scheduler's default log size, which the file does not name.
@@ -205,7 +206,7 @@ void StoreVerifyTest::restoreUndoesAStore()
     const QByteArray before = page.uploadBytes();
     QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), before));
     page.access();
-    QCOMPARE(page.serverBytes(), before);
+    QCOMPARE(page.session()->serverBytes(), before);
     auto state = page.findChild<QLabel *>(QStringLiteral("lbState"));
     const QString loaded = state->text();
     // The state line follows the edits as Show Changes would, and goes back when they are undone.
@@ -248,7 +249,7 @@ void StoreVerifyTest::restoreUndoesAStore()
                                         .arg(QLocale().toString(saved, QLocale::ShortFormat))),
              qPrintable(state->text()));
     QCOMPARE(page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->value(), 700);
-    QCOMPARE(page.serverBytes(), before);
+    QCOMPARE(page.session()->serverBytes(), before);
 }
 
 void StoreVerifyTest::backupsArePruned()
@@ -286,7 +287,7 @@ void StoreVerifyTest::serverThatDoesNotComeBack()
     cupsSetServer(responder.address().constData());
     CupsConfigurationModule page;
     page.access();
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
     page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(800);
     QElapsedTimer timer;
     timer.start();
@@ -320,7 +321,7 @@ void StoreVerifyTest::storeThatCutsThePageOff()
     QVERIFY(TestScheduler::setServerFile(name, before));
     CupsConfigurationModule page;
     page.access();
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
     auto listen = page.findChild<QTreeWidget *>(QStringLiteral("twListen"));
     QCOMPARE(listen->topLevelItemCount(), 1);
     listen->topLevelItem(0)->setText(0, QStringLiteral("10.99.99.99:%1").arg(TestScheduler::port(name)));
@@ -369,7 +370,7 @@ void StoreVerifyTest::serverThatNoLongerLetsUsRead()
                                                "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"));
     CupsConfigurationModule page;
     page.access();
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
     auto locations = page.findChild<QTreeWidget *>(QStringLiteral("twLocation"));
     const ConfigNode locked = ConfigNode::fromData("<Location /admin/conf>\n  AuthType Basic\n  Require user @SYSTEM\n</Location>").childNodes().first();
     auto row = new QTreeWidgetItem(locations, {locked.value()});

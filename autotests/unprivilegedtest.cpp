@@ -7,6 +7,7 @@
 
 #include "server/backups.h"
 #include "page/cups_configuration_module.h"
+#include "server/serversession.h"
 #include "pagemessages.h"
 #include "passwordanswerer.h"
 #include "server/servertransfer.h"
@@ -62,14 +63,14 @@ void UnprivilegedTest::loadsWithoutPassword()
     page.access();
     QCOMPARE(answerer.offered, QStringList());
     QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
 }
 
 void UnprivilegedTest::cancelledStoreSaysWhy()
 {
     CupsConfigurationModule page;
     page.access();
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
     page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(432);
     Answerer answerer({::cancel()});
     page.change();
@@ -85,7 +86,7 @@ void UnprivilegedTest::storesWithOnePrompt()
 {
     CupsConfigurationModule page;
     page.access();
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
     page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(433);
     Answerer answerer({login(m_user, m_password)});
     page.change();
@@ -93,7 +94,7 @@ void UnprivilegedTest::storesWithOnePrompt()
     QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
     QVERIFY2(page.findChild<QLabel *>(QStringLiteral("lbState"))->text().contains(QStringLiteral("Stored; the server")),
              qPrintable(page.findChild<QLabel *>(QStringLiteral("lbState"))->text()));
-    QVERIFY(page.serverBytes().contains("\nMaxJobs 433\n"));
+    QVERIFY(page.session()->serverBytes().contains("\nMaxJobs 433\n"));
 
     // The backup is this user's, for this user alone (the cancelled store took one too).
     const QList<Backups::Entry> backups = Backups::list(ServerTransfer::currentServerName());
@@ -108,8 +109,8 @@ void UnprivilegedTest::schedulerCheckRuns()
 {
     CupsConfigurationModule page;
     page.access();
-    QVERIFY(page.isLoaded());
-    const QByteArray file = page.serverBytes();
+    QVERIFY(page.session()->isLoaded());
+    const QByteArray file = page.session()->serverBytes();
     const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(file, file + "MaxCopies 12\n");
     QCOMPARE(verdict.result, UploadCheck::Verdict::Passed);
     QVERIFY2(verdict.complaints.isEmpty(), qPrintable(verdict.complaints.isEmpty() ? QString() : verdict.complaints.first().text));

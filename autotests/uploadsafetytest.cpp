@@ -8,6 +8,7 @@
 #include "dialogs/aclwidget.h"
 #include "widgets/addeditdeltreewidget.h"
 #include "page/cups_configuration_module.h"
+#include "server/serversession.h"
 #include "dialogs/locationdialog.h"
 #include "pagemessages.h"
 #include "server/storesequence.h"
@@ -155,7 +156,7 @@ void UploadSafetyTest::badNetmaskThroughTheDialogs()
     bad.replace("<Location />\n", "<Location />\n  Allow 10.0.0.0/99\n");
     QVERIFY(bad.contains("Allow 10.0.0.0/99"));
     StoreSequence sequence;
-    const StoreSequence::Outcome outcome = sequence.run(page.serverBytes(), ConfigNode::fromData(bad), bad);
+    const StoreSequence::Outcome outcome = sequence.run(page.session()->serverBytes(), ConfigNode::fromData(bad), bad);
     QVERIFY(!outcome.stored);
     QStringList errors;
     for (const StoreSequence::Message &message : outcome.messages) {
@@ -173,7 +174,7 @@ void UploadSafetyTest::somebodyElsesChange()
 {
     CupsConfigurationModule page;
     page.access();
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
     QVERIFY(putFile(QStringLiteral("open"), serverText(QStringLiteral("open"), "MaxJobs 111\n")));
     QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
 
@@ -220,7 +221,7 @@ void UploadSafetyTest::fileThatAlreadyFailsHere()
 
     CupsConfigurationModule page;
     page.access();
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
     page.findChild<QSpinBox *>(QStringLiteral("sbMaxCopies"))->setValue(7);
     page.change();
     const QStringList warnings = messages(page, KMessageWidget::Warning);
@@ -335,7 +336,7 @@ void UploadSafetyTest::fullTemporaryFolder()
     const QByteArray before = TestScheduler::serverFile(QStringLiteral("open"));
     CupsConfigurationModule page;
     page.access();
-    QVERIFY(page.isLoaded());
+    QVERIFY(page.session()->isLoaded());
     page.findChild<QSpinBox *>(QStringLiteral("sbMaxCopies"))->setValue(42);
     page.change();
     qputenv("TMPDIR", oldTmp);

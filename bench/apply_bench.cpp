@@ -14,6 +14,7 @@
 //   apply-bench [--pairs N]
 
 #include "page/cups_configuration_module.h"
+#include "server/serversession.h"
 #include "server/servertransfer.h"
 #include "server/storesequence.h"
 #include "config/confignode.h"
@@ -91,7 +92,7 @@ double pageApply(QMap<QString, std::vector<double>> &steps)
     CupsConfigurationModule page;
     page.access();
     auto debug = page.findChild<QCheckBox *>(QStringLiteral("chbDebugLogging"));
-    if (!page.isLoaded() || !debug) {
+    if (!page.session()->isLoaded() || !debug) {
         return -1;
     }
     debug->click();
@@ -99,11 +100,11 @@ double pageApply(QMap<QString, std::vector<double>> &steps)
     timer.start();
     page.change();
     const double ms = timer.nsecsElapsed() / 1e6;
-    if (page.serverBytes() != page.uploadBytes()) {
+    if (page.session()->serverBytes() != page.uploadBytes()) {
         return -1;
     }
     // The steps of the same store, through the store sequence alone, on the same scheduler.
-    const QByteArray stored = page.serverBytes();
+    const QByteArray stored = page.session()->serverBytes();
     const QByteArray back = stored + "# and back\n";
     // On a thread of its own, as the page runs it (libcups reads CUPS_STATEDIR per thread).
     StoreSequence::Outcome outcome;

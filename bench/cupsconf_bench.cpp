@@ -12,6 +12,7 @@
 #include "config/filediff.h"
 #include "config/confignode.h"
 #include "page/cups_configuration_module.h"
+#include "server/serversession.h"
 #include "server/uploadcheck.h"
 
 #include <QApplication>
@@ -134,7 +135,7 @@ void measureFetch(const QByteArray &server)
         cupsGetFile(http, "/admin/conf/cupsd.conf", QFile::encodeName(file.fileName()).constData());
         httpClose(http);
     });
-    std::printf("fetch: page_ms=%.2f bare_ms=%.2f ratio=%.2f%s\n", pageMs, bareMs, pageMs / bareMs, page.isLoaded() ? "" : " (the page did not load)");
+    std::printf("fetch: page_ms=%.2f bare_ms=%.2f ratio=%.2f%s\n", pageMs, bareMs, pageMs / bareMs, page.session()->isLoaded() ? "" : " (the page did not load)");
 }
 }
 

@@ -15,6 +15,7 @@
 // The server must serve its cupsd.conf without a password.
 
 #include "page/cups_configuration_module.h"
+#include "server/serversession.h"
 #include "page/fileeditor.h"
 #include "ui_cups_configuration_module.h"
 #include "zarvokcmodule.h"
@@ -76,11 +77,11 @@ int runOne(bool page)
         module->resize(900, 700);
         module->show();
         phases << timer.nsecsElapsed() / 1e6;
-        while (!module->isLoaded() && timer.elapsed() < 30000) {
+        while (!module->session()->isLoaded() && timer.elapsed() < 30000) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         }
         QCoreApplication::processEvents();
-        if (!module->isLoaded()) {
+        if (!module->session()->isLoaded()) {
             std::fprintf(stderr, "the page did not load\n");
             return 1;
         }
@@ -92,13 +93,7 @@ int runOne(bool page)
         // The editor's cost, kept off the start-up above.
         QElapsedTimer editorTimer;
         editorTimer.start();
-        FileEditor::Hooks hooks;
-        const QByteArray bytes = module->serverBytes();
-        hooks.serverBytes = [bytes] {
-            return bytes;
-        };
-        hooks.target = ServerTransfer::currentTarget();
-        auto editor = new FileEditor(module->uploadBytes(), hooks, module);
+        auto editor = new FileEditor(module->uploadBytes(), module->session(), module);
         editor->show();
         QCoreApplication::processEvents();
         std::printf("%.2f %ld %.2f\n", ms, kb, editorTimer.nsecsElapsed() / 1e6);

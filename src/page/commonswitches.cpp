@@ -4,6 +4,7 @@
 #include "page/commonswitches.h"
 
 #include "config/listenaddress.h"
+#include "server/serversession.h"
 
 #include <KLocalizedString>
 #include <KStandardGuiItem>
@@ -26,9 +27,10 @@ constexpr CommonSettings::Switch s_groupSwitches[] = {
 };
 }
 
-CommonSwitches::CommonSwitches(QFormLayout *form, QWidget *previous, QCheckBox *remoteAny, const Hooks &hooks, QObject *parent)
+CommonSwitches::CommonSwitches(QFormLayout *form, QWidget *previous, QCheckBox *remoteAny, SwitchedParts *parts, const ServerSession *session, QObject *parent)
     : QObject(parent)
-    , m_hooks(hooks)
+    , m_parts(parts)
+    , m_session(session)
 {
     // A titled section rather than a framed box: it reads as part of the form, as KDE's own
     // pages group their settings.
@@ -93,12 +95,12 @@ void CommonSwitches::forgetClicks()
 
 void CommonSwitches::onClicked(CommonSettings::Switch which, bool on)
 {
-    CommonSettings::Parts parts = m_hooks.read();
+    CommonSettings::Parts parts = m_parts->currentParts();
     if (which == CommonSettings::DebugLogging && on && !parts.logLevel.startsWith(QLatin1String("debug"))) {
         m_levelBeforeDebug = parts.logLevel;
     }
     // Remote access starts on the port the server listens on now.
-    int port = m_hooks.defaultPort();
+    int port = m_session->target().port;
     for (const CommonSettings::ListenEntry &entry : qAsConst(parts.listen)) {
         QString host;
         int entryPort = 0;
@@ -129,7 +131,7 @@ void CommonSwitches::onClicked(CommonSettings::Switch which, bool on)
     }
     m_clicked[which] = on;
     m_held = true;
-    m_hooks.apply(before, parts);
+    m_parts->applyParts(before, parts);
     m_held = false;
     update();
     Q_EMIT changed();
@@ -140,7 +142,7 @@ void CommonSwitches::update()
     if (m_held) {
         return;
     }
-    const CommonSettings::Parts parts = m_hooks.read();
+    const CommonSettings::Parts parts = m_parts->currentParts();
     QStringList summary{CommonSettings::accessSummary(parts)};
     // The Internet box is the page's own: it follows the location "/" when the page says so,
     // not the switches.

@@ -8,13 +8,24 @@
 #include <QMap>
 #include <QObject>
 
-#include <functional>
 
+class ServerSession;
 class QAbstractButton;
 class QCheckBox;
 class QFormLayout;
 class QLabel;
 class QWidget;
+
+/** The parts of the file that the page's lists and boxes hold, as the switches see them. */
+class SwitchedParts
+{
+public:
+    virtual ~SwitchedParts() = default;
+    /** What the page's widgets hold now. */
+    virtual CommonSettings::Parts currentParts() const = 0;
+    /** Shows the parts a switch wrote; `before` is what currentParts() gave. */
+    virtual void applyParts(const CommonSettings::Parts &before, const CommonSettings::Parts &after) = 0;
+};
 
 /**
  * The "Common settings" group: the switches for sharing, remote administration, cancelling
@@ -27,20 +38,12 @@ class CommonSwitches : public QObject
     Q_OBJECT
 
 public:
-    struct Hooks {
-        /** What the page's widgets hold now. */
-        std::function<CommonSettings::Parts()> read;
-        /** Shows the parts a switch wrote; `before` is what read() gave. */
-        std::function<void(const CommonSettings::Parts &before, const CommonSettings::Parts &after)> apply;
-        /** The port remote access starts on when the file names none. */
-        std::function<int()> defaultPort;
-    };
-
     /**
      * Adds the group as the last row of `form`, after `previous` in the tab order;
-     * `remoteAny` is the page's own box for printing from the Internet.
+     * `remoteAny` is the page's own box for printing from the Internet. Remote access starts
+     * on the session's port when the file names none.
      */
-    CommonSwitches(QFormLayout *form, QWidget *previous, QCheckBox *remoteAny, const Hooks &hooks, QObject *parent);
+    CommonSwitches(QFormLayout *form, QWidget *previous, QCheckBox *remoteAny, SwitchedParts *parts, const ServerSession *session, QObject *parent);
 
     QAbstractButton *button(CommonSettings::Switch which) const;
 
@@ -64,7 +67,8 @@ private:
     QLabel *m_summary = nullptr;
     // The switches clicked since the load, with what the click wrote.
     QMap<CommonSettings::Switch, bool> m_clicked;
-    Hooks m_hooks;
+    SwitchedParts *m_parts;
+    const ServerSession *m_session;
     bool m_held = false;
     // The log level debug logging replaced, to go back to when it is switched off.
     QString m_levelBeforeDebug;

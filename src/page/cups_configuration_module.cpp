@@ -3,35 +3,30 @@
 
 #include "page/cups_configuration_module.h"
 
-#include "widgets/accelerators.h"
 #include "config/accessrules.h"
-#include "widgets/addeditdeltreewidget.h"
-#include "widgets/busywait.h"
-#include "page/changeswindow.h"
-#include "page/restoredialog.h"
-#include "config/filediff.h"
-#include "widgets/fieldinput.h"
-#include "widgets/accessibility.h"
-#include "page/commonswitches.h"
-#include "page/demonotice.h"
 #include "config/filetext.h"
-#include "kcm_cups_debug.h"
 #include "dialogs/listendialog.h"
 #include "dialogs/locationdialog.h"
-#include "page/logswindow.h"
-#include "widgets/narrowscreen.h"
 #include "dialogs/passwordprompt.h"
-#include "page/pendingchanges.h"
 #include "dialogs/policydialog.h"
-#include "server/queuequery.h"
-#include "config/reachability.h"
+#include "kcm_cups_debug.h"
+#include "page/changeswindow.h"
+#include "page/demonotice.h"
+#include "page/logswindow.h"
+#include "page/pendingchanges.h"
 #include "page/removalquestions.h"
+#include "page/restoredialog.h"
 #include "page/rulesummaries.h"
-#include "page/servertools.h"
-#include "server/servertransfer.h"
-#include "server/storesequence.h"
+#include "page/serverbuttons.h"
+#include "server/queuequery.h"
+#include "server/serversession.h"
 #include "ui_cups_configuration_module.h"
-#include "server/uploadcheck.h"
+#include "widgets/accelerators.h"
+#include "widgets/accessibility.h"
+#include "widgets/addeditdeltreewidget.h"
+#include "widgets/busywait.h"
+#include "widgets/fieldinput.h"
+#include "widgets/narrowscreen.h"
 
 #include <qzl.h>
 
@@ -45,7 +40,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
@@ -136,90 +130,33 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
             zero.first->setSpecialValueText(zero.second);
         }
     }
-    CommonSwitches::Hooks hooks;
-    hooks.read = [this] {
-        return currentParts();
-    };
-    hooks.apply = [this](const CommonSettings::Parts &before, const CommonSettings::Parts &after) {
-        applyParts(before, after);
-    };
-    hooks.defaultPort = [this] {
-        return m_tools->target().port;
-    };
-    m_switches = new CommonSwitches(ui->formLayout_15, ui->chbStrictConformance, ui->chbRemoteAnyCheckBox, hooks, this);
+    // The server, its file, the fetch and the store: every load and store goes through it.
+    m_session = new ServerSession(this);
+    m_switches = new CommonSwitches(ui->formLayout_15, ui->chbStrictConformance, ui->chbRemoteAnyCheckBox, this, m_session, this);
     new RuleSummaries(ui->twLocation, i18nc("column of the locations: who may use it", "Who may"), &AccessRules::locationSummary);
     new RuleSummaries(ui->twPolicy, i18nc("column of the policies: who may do what", "Who may"), &AccessRules::policySummary);
-    PendingChanges::Hooks pendingHooks;
-    pendingHooks.loaded = [this] {
-        return m_loaded;
-    };
-    pendingHooks.serverBytes = [this] {
-        return m_serverBytes;
-    };
-    pendingHooks.uploadBytes = [this] {
-        return uploadBytes();
-    };
-    pendingHooks.leftOutDefaults = [this](const QByteArray &upload) {
-        return leftOutDefaults(upload);
-    };
-    pendingHooks.addedDefaults = [this](const QByteArray &upload) {
-        return addedDefaults(upload);
-    };
-    pendingHooks.show = [this](const QString &text) {
+    m_pending = new PendingChanges(this, m_session, this);
+    m_buttons = new ServerButtons(m_session, this, this);
+    addButtonsAndStateLine();
+    m_waiter = std::make_unique<BusyWaiter>(this, m_cancelWait);
+    m_session->setWaiter(m_waiter.get());
+
+    connect(m_session, &ServerSession::progress, this, &CupsConfigurationModule::showState);
+    connect(m_session, &ServerSession::cutOffAhead, this, &CupsConfigurationModule::confirmCutOff);
+    connect(m_session, &ServerSession::loadedChanged, m_showChanges, &QWidget::setEnabled);
+    connect(m_session, &ServerSession::loadedChanged, m_restore, &QWidget::setEnabled);
+    connect(m_pending, &PendingChanges::stateChanged, this, [this](const QString &text) {
         // Which server the page edits is always in view.
-        const QString server = DemoNotice::serverName(m_tools->serverName());
+        const QString server = DemoNotice::serverName(m_session->serverName());
         m_stateLabel->setText(text.isEmpty() ? i18n("Server: %1", server) : i18n("Server: %1. %2", server, text));
-    };
-    m_pending = new PendingChanges(pendingHooks, this);
-    ServerTools::Hooks toolHooks;
-    toolHooks.apply = [this] {
-        save();
-        // Stored means that the server holds what the form shows.
-        const bool stored = m_loaded && uploadBytes() == m_serverBytes;
-        if (stored) {
-            Q_EMIT changed(false);
-        }
-        return stored;
-    };
-    toolHooks.load = [this] {
-        // Nothing of the last server's file may reach the next one.
-        m_loaded = false;
-        m_serverBytes.clear();
-        m_tools->loaded(false);
-        findChild<QPushButton *>(QStringLiteral("pbShowChanges"))->setEnabled(false);
-        findChild<QPushButton *>(QStringLiteral("pbRestore"))->setEnabled(false);
-        load();
-        if (m_loaded) {
-            Q_EMIT changed(false);
-        }
-    };
-    toolHooks.serverBytes = [this] {
-        return m_serverBytes;
-    };
-    toolHooks.uploadBytes = [this] {
-        return uploadBytes();
-    };
-    toolHooks.store = [this](const QByteArray &bytes) {
-        const auto done = qScopeGuard([this] {
-            stateWidget()->resetState();
-        });
-        clearMessages();
-        showState(i18n("Storing the configuration..."));
-        const StoreSequence::Outcome outcome = storeFile(ConfigNode::fromFileData(bytes), bytes);
-        if (outcome.stored) {
-            // The form shows what the server holds now, the form's own edits included.
-            const QString state = m_pending->settled();
-            showServerFile(ConfigNode::fromFileData(m_serverBytes), m_serverBytes);
-            showState(state);
-            Q_EMIT changed(false);
-        }
-        return outcome;
-    };
-    m_tools = new ServerTools(toolHooks, this);
-    connect(this, qOverload<bool>(&KCModule::changed), m_tools, &ServerTools::track);
-    connect(m_tools, &ServerTools::problem, this, [this](const QString &text) {
+    });
+    connect(m_buttons, &ServerButtons::applyRequested, this, &CupsConfigurationModule::save);
+    connect(m_buttons, &ServerButtons::loadRequested, this, &CupsConfigurationModule::load);
+    connect(m_buttons, &ServerButtons::storeRequested, this, &CupsConfigurationModule::storeText);
+    connect(m_buttons, &ServerButtons::problem, this, [this](const QString &text) {
         messagesManager()->newMessage(text, KCMZS::Warning, QString(), KCMZS::Normal);
     });
+    connect(this, qOverload<bool>(&KCModule::changed), m_buttons, &ServerButtons::track);
     connect(this, qOverload<bool>(&KCModule::changed), m_pending, &PendingChanges::track);
     connect(m_switches, &CommonSwitches::changed, this, &CupsConfigurationModule::markAsChanged);
     // The widgets the switches overlap tell them when they change.
@@ -245,10 +182,10 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
         // Which queues use the policy now: the server's queues may have changed since the load.
         // Without a server's file there are no queues to ask about.
         PolicyUsers users;
-        users.asked = m_loaded;
-        if (m_loaded) {
+        users.asked = m_session->isLoaded();
+        if (users.asked) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            users.known = m_queueQuery->refresh(m_tools->target());
+            users.known = m_queueQuery->refresh(m_session->target());
             QApplication::restoreOverrideCursor();
         }
         users.printers = m_queueQuery->printersUsing(item->text(0));
@@ -478,14 +415,20 @@ void CupsConfigurationModule::registerOption(const QString &key, QWidget *widget
     widget->setProperty("defaultValue", defaultValue);
 }
 
-bool CupsConfigurationModule::isLoaded() const
+ServerSession *CupsConfigurationModule::session() const
 {
-    return m_loaded;
+    return m_session;
 }
 
-QByteArray CupsConfigurationModule::serverBytes() const
+QString CupsConfigurationModule::defaultValue(const QString &key) const
 {
-    return m_serverBytes;
+    const QWidget *widget = m_options.value(key);
+    if (!widget) {
+        return QString();
+    }
+    // A directive bound with an empty default is still bound.
+    const QString value = widget->property("defaultValue").toString();
+    return value.isNull() ? QStringLiteral("") : value;
 }
 
 void CupsConfigurationModule::setWidgetValue(QWidget *widget, const QString &text)
@@ -951,7 +894,7 @@ ConfigNode CupsConfigurationModule::getOptions(bool removeDefaults)
 
 bool CupsConfigurationModule::deferWhileWaiting(void (CupsConfigurationModule::*operation)())
 {
-    if (!m_waiting) {
+    if (!m_session->isBusy()) {
         return false;
     }
     if (!m_afterWait.contains(operation)) {
@@ -960,9 +903,8 @@ bool CupsConfigurationModule::deferWhileWaiting(void (CupsConfigurationModule::*
     return true;
 }
 
-void CupsConfigurationModule::endWait()
+void CupsConfigurationModule::runDeferred()
 {
-    m_waiting = false;
     const auto operations = std::exchange(m_afterWait, {});
     for (const auto operation : operations) {
         QTimer::singleShot(0, this, operation);
@@ -993,19 +935,8 @@ void CupsConfigurationModule::access()
     };
 
     // The window answers while the server does, and the fetch can be cancelled.
-    ServerTransfer::Result fetched;
-    auto result = std::make_shared<ServerTransfer::Result>();
-    const auto fetch = [result](ServerTransfer &transfer) {
-        *result = transfer.fetch();
-    };
-    m_waiting = true;
-    const bool finished = BusyWait::run(m_tools->target(), ServerTransfer::Prompting::Ask, fetch, window(), m_cancelWait, BusyWait::Cancel::Allowed);
-    endWait();
-    if (finished) {
-        fetched = *result;
-    } else {
-        fetched.error = i18n("Loading the configuration of %1 was cancelled.", m_tools->serverName());
-    }
+    const ServerTransfer::Result fetched = m_session->fetch();
+    runDeferred();
     if (!fetched.ok) {
         fail(fetched.error);
         return;
@@ -1022,18 +953,14 @@ void CupsConfigurationModule::access()
         fail(ConfigNode::lastError().isEmpty() ? i18n("The configuration file on the server is empty.") : ConfigNode::lastError());
         return;
     }
-    showServerFile(root, fetched.data);
-    m_loaded = true;
-    findChild<QPushButton *>(QStringLiteral("pbShowChanges"))->setEnabled(true);
-    findChild<QPushButton *>(QStringLiteral("pbRestore"))->setEnabled(true);
-    m_tools->loaded(true);
+    showServerFile(root);
     // A demo scheduler says so once, with the way to the real server.
-    if (!m_demoExplained && DemoNotice::isDemo(m_tools->serverName())) {
+    if (!m_demoExplained && DemoNotice::isDemo(m_session->serverName())) {
         m_demoExplained = true;
         messagesManager()->newMessage(DemoNotice::explanation(), KCMZS::Information, QString(), KCMZS::Normal);
     }
     // The location dialog offers the server's queues as paths once they have come.
-    m_queueQuery->start(m_tools->target());
+    m_queueQuery->start(m_session->target());
     showState();
     // The new texts and rows are laid out before the page is painted, rather than moving it
     // by a pixel once it has been.
@@ -1045,34 +972,11 @@ void CupsConfigurationModule::change()
     if (deferWhileWaiting(&CupsConfigurationModule::change)) {
         return;
     }
-    const auto done = qScopeGuard([this] {
-        stateWidget()->resetState();
-    });
-    // What the message area shows is the state of this store; only the warning about the
-    // loaded file's unreadable lines holds until the next load.
-    clearMessages();
-    showState(i18n("Storing the configuration..."));
-    if (!m_loadWarning.isEmpty()) {
-        messagesManager()->newMessage(m_loadWarning, KCMZS::Warning, QString(), KCMZS::Normal);
-    }
-    // Without a fetched file the page only holds its defaults; uploading them would replace
-    // the server's whole configuration.
-    if (!m_loaded) {
-        messagesManager()->newMessage(i18n("The configuration has not been loaded from the server; nothing was stored."),
-                                      KCMZS::Error,
-                                      QString(),
-                                      KCMZS::Normal);
-        showState();
-        markAsChanged();
-        return;
-    }
     const ConfigNode root = getOptions(true);
-    if (!storeFile(root, root.toData()).stored) {
+    if (!storeFile(root, root.toData(), i18n("Storing the configuration...")).stored) {
         // A refused store leaves the page as it was and still changed, so the administrator
         // can correct it and apply again.
         markAsChanged();
-    } else {
-        m_tools->track(false);
     }
 }
 
@@ -1082,52 +986,26 @@ QByteArray CupsConfigurationModule::uploadBytes()
     return getOptions(true).toData();
 }
 
-StoreSequence::Outcome CupsConfigurationModule::storeFile(const ConfigNode &root, const QByteArray &bytes)
+StoreSequence::Outcome CupsConfigurationModule::storeFile(const ConfigNode &file, const QByteArray &bytes, const QString &doing)
 {
-    const QByteArray before = m_serverBytes;
-    if (!confirmReachable(root)) {
-        StoreSequence::Outcome kept;
-        kept.serverBytes = m_serverBytes;
-        kept.messages << StoreSequence::Message{
-            StoreSequence::Message::Warning,
-            i18n("Nothing was stored on %1: the new configuration would have cut this page off from it.", m_tools->serverName())};
-        showState(i18n("Not stored"));
-        messagesManager()->newMessage(kept.messages.first().text, KCMZS::Warning, QString(), KCMZS::Normal);
-        return kept;
+    const auto done = qScopeGuard([this] {
+        stateWidget()->resetState();
+    });
+    // What the message area shows is the state of this store; only the warning about the
+    // loaded file's unreadable lines holds until the next load.
+    clearMessages();
+    showState(doing);
+    if (!m_loadWarning.isEmpty()) {
+        messagesManager()->newMessage(m_loadWarning, KCMZS::Warning, QString(), KCMZS::Normal);
     }
-    // The checks, the upload and the wait for the restarted server take a while: they run on
-    // a thread of their own while the window answers, and a store is never cut short.
-    const QPointer<CupsConfigurationModule> page(this);
-    const auto progress = [page](const QString &text) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [page, text]() {
-                if (page) {
-                    page->showState(text);
-                }
-            },
-            Qt::QueuedConnection);
-    };
-    auto result = std::make_shared<StoreSequence::Outcome>();
-    const auto store = [result, progress, serverBytes = m_serverBytes, root, bytes](ServerTransfer &transfer) {
-        StoreSequence sequence;
-        sequence.setProgress(progress);
-        *result = sequence.run(transfer, serverBytes, root, bytes);
-    };
-    m_waiting = true;
-    BusyWait::run(m_tools->target(), ServerTransfer::Prompting::Ask, store, window(), nullptr, BusyWait::Cancel::NotAllowed);
-    endWait();
-    const StoreSequence::Outcome outcome = *result;
-    // A server that did not come back keeps the way to recover in view until it answers again.
-    if (outcome.stored && outcome.unreachable) {
-        for (const StoreSequence::Message &message : outcome.messages) {
-            if (message.severity == StoreSequence::Message::Error) {
-                m_recovery = message.text;
-            }
-        }
-    }
-    m_serverBytes = outcome.serverBytes;
+    const QByteArray before = m_session->serverBytes();
+    const StoreSequence::Outcome outcome = m_session->store(file, bytes);
+    runDeferred();
     for (const StoreSequence::Message &message : outcome.messages) {
+        // A server that did not come back keeps the way to recover in view until it answers again.
+        if (outcome.stored && outcome.unreachable && message.severity == StoreSequence::Message::Error) {
+            m_recovery = message.text;
+        }
         messagesManager()->newMessage(message.text,
                                       message.severity == StoreSequence::Message::Error ? KCMZS::Error : KCMZS::Warning,
                                       QString(),
@@ -1135,26 +1013,31 @@ StoreSequence::Outcome CupsConfigurationModule::storeFile(const ConfigNode &root
     }
     // Debugging turned on: where to read what it writes.
     const QString hint = outcome.stored ? LogsWindow::debugHint(before, outcome.serverBytes) : QString();
-    showState(hint.isEmpty() ? outcome.state : i18nc("@info state and where to read the debugging information", "%1. %2", outcome.state, hint));
-    // Which queues follow which policy is asked again after every store.
-    if (outcome.stored) {
-        m_queueQuery->start(m_tools->target());
+    const QString state = hint.isEmpty() ? outcome.state : i18nc("@info state and where to read the debugging information", "%1. %2", outcome.state, hint);
+    showState(state);
+    if (!outcome.stored) {
+        return outcome;
     }
+    // Which queues follow which policy is asked again after every store.
+    m_queueQuery->start(m_session->target());
+    // The form shows what the server holds now, when the file came from elsewhere than the
+    // form (the editor, a backup); nothing is left to apply.
+    if (outcome.serverBytes != uploadBytes()) {
+        showServerFile(outcome.serverBytes == bytes ? file : ConfigNode::fromFileData(outcome.serverBytes));
+        showState(state);
+    }
+    Q_EMIT changed(false);
     return outcome;
 }
 
-bool CupsConfigurationModule::confirmReachable(const ConfigNode &root)
+void CupsConfigurationModule::storeText(const QByteArray &bytes)
 {
-    // A file without any address is refused by the store itself.
-    if (!UploadCheck::listensSomewhere(root)) {
-        return true;
-    }
-    const ServerTransfer::Target target = m_tools->target();
-    const Reachability::Loss loss = Reachability::lost(ConfigNode::fromFileData(m_serverBytes), root, QString::fromUtf8(target.host), target.port);
-    if (!loss.any()) {
-        return true;
-    }
-    const QString server = m_tools->serverName();
+    storeFile(ConfigNode::fromFileData(bytes), bytes, i18n("Storing the configuration..."));
+}
+
+void CupsConfigurationModule::confirmCutOff(const Reachability::Loss &loss, bool *storeAnyway)
+{
+    const QString server = m_session->serverName();
     QStringList lost;
     if (loss.address) {
         lost << i18n(
@@ -1176,7 +1059,7 @@ bool CupsConfigurationModule::confirmReachable(const ConfigNode &root)
     QPushButton *store = box.addButton(i18n("Store Anyway"), QMessageBox::DestructiveRole);
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
-    return box.clickedButton() == store;
+    *storeAnyway = box.clickedButton() == store;
 }
 
 void CupsConfigurationModule::clearMessages()
@@ -1191,11 +1074,7 @@ void CupsConfigurationModule::clearMessages()
 void CupsConfigurationModule::clearForm()
 {
     // No file, no values: nothing of an earlier file may stand under this server's name.
-    m_loaded = false;
-    m_serverBytes.clear();
-    findChild<QPushButton *>(QStringLiteral("pbShowChanges"))->setEnabled(false);
-    findChild<QPushButton *>(QStringLiteral("pbRestore"))->setEnabled(false);
-    m_tools->loaded(false);
+    m_session->forget();
     setOptions(ConfigNode());
     const auto checkBoxes = ui->tabWidget->findChildren<QCheckBox *>();
     for (QCheckBox *box : checkBoxes) {
@@ -1378,23 +1257,22 @@ void CupsConfigurationModule::editPolicyItem(QTreeWidgetItem *item)
     markAsChanged();
 }
 
-void CupsConfigurationModule::arrangeForSmallScreens()
+void CupsConfigurationModule::addButtonsAndStateLine()
 {
     for (AddEditDelTreeWidget *list : {ui->twListen, ui->twLocation, ui->twPolicy}) {
         addButtonColumn(list);
     }
-
     // The preview and the backups belong to the page, so they work in every host.
-    auto showChanges = new QPushButton(QIcon::fromTheme(QStringLiteral("document-preview")), i18n("Show Changes..."), this);
-    showChanges->setObjectName(QStringLiteral("pbShowChanges"));
-    showChanges->setEnabled(false);
-    showChanges->setAutoDefault(false);
-    auto restore = new QPushButton(QIcon::fromTheme(QStringLiteral("document-revert")), i18n("Restore..."), this);
-    restore->setObjectName(QStringLiteral("pbRestore"));
-    restore->setEnabled(false);
-    restore->setAutoDefault(false);
-    connect(showChanges, &QPushButton::clicked, this, &CupsConfigurationModule::showChanges);
-    connect(restore, &QPushButton::clicked, this, &CupsConfigurationModule::restoreBackup);
+    m_showChanges = new QPushButton(QIcon::fromTheme(QStringLiteral("document-preview")), i18n("Show Changes..."), this);
+    m_showChanges->setObjectName(QStringLiteral("pbShowChanges"));
+    m_restore = new QPushButton(QIcon::fromTheme(QStringLiteral("document-revert")), i18n("Restore..."), this);
+    m_restore->setObjectName(QStringLiteral("pbRestore"));
+    for (QPushButton *button : {m_showChanges, m_restore}) {
+        button->setEnabled(false);
+        button->setAutoDefault(false);
+    }
+    connect(m_showChanges, &QPushButton::clicked, this, &CupsConfigurationModule::showChanges);
+    connect(m_restore, &QPushButton::clicked, this, &CupsConfigurationModule::restoreBackup);
     // Which server the page edits and what it is doing, in every host.
     m_stateLabel = new QLabel(this);
     m_stateLabel->setObjectName(QStringLiteral("lbState"));
@@ -1403,7 +1281,7 @@ void CupsConfigurationModule::arrangeForSmallScreens()
     // copied from Connect....
     m_stateLabel->setWordWrap(true);
     // Two pairs, one under the other where the four do not fit side by side.
-    QWidget *tools = buttonRow({{showChanges, m_tools->editButton()}, {restore, m_tools->logsButton()}}, this);
+    QWidget *tools = buttonRow({{m_showChanges, m_buttons->editButton()}, {m_restore, m_buttons->logsButton()}}, this);
     // The server's name, with the way to another server beside it.
     auto serverRow = new QHBoxLayout;
     serverRow->addWidget(m_stateLabel, 1);
@@ -1414,17 +1292,20 @@ void CupsConfigurationModule::arrangeForSmallScreens()
     m_cancelWait->setAutoDefault(false);
     m_cancelWait->hide();
     serverRow->addWidget(m_cancelWait);
-    serverRow->addWidget(m_tools->connectButton());
+    serverRow->addWidget(m_buttons->connectButton());
     const int below = ui->verticalLayout_10->indexOf(ui->tabWidget) + 1;
     ui->verticalLayout_10->insertWidget(below, tools);
     ui->verticalLayout_10->insertLayout(below + 1, serverRow);
     // Tab goes through them as they stand on screen, after the tabs' content.
-    QWidget *previous = showChanges;
-    for (QWidget *next : std::initializer_list<QWidget *>{m_tools->editButton(), restore, m_tools->logsButton(), m_tools->connectButton()}) {
+    QWidget *previous = m_showChanges;
+    for (QWidget *next : std::initializer_list<QWidget *>{m_buttons->editButton(), m_restore, m_buttons->logsButton(), m_buttons->connectButton()}) {
         QWidget::setTabOrder(previous, next);
         previous = next;
     }
+}
 
+void CupsConfigurationModule::arrangeForSmallScreens()
+{
     // Every text takes its final form (mnemonics included) before any size is measured, so
     // that no widget is measured twice on the way to the first paint.
     makeAccessible(this);
@@ -1507,47 +1388,22 @@ void CupsConfigurationModule::applyParts(const CommonSettings::Parts &before, co
     }
 }
 
-QStringList CupsConfigurationModule::defaultLines(const QStringList &lines) const
-{
-    QStringList defaults;
-    for (const QString &line : lines) {
-        const ConfigNode node = ConfigNode::fromData(line.toUtf8()).childNodes().value(0);
-        const QWidget *widget = m_options.value(node.name().toLower());
-        // MaxLogSize is written on every store, its default size included.
-        const bool isDefault = widget ? node.value() == widget->property("defaultValue").toString()
-                                      : node.name() == QLatin1String("MaxLogSize") && node.value() == QLatin1String("1m");
-        if (!node.isBlock() && !node.name().isEmpty() && isDefault) {
-            defaults << line;
-        }
-    }
-    return defaults;
-}
-
-QStringList CupsConfigurationModule::leftOutDefaults(const QByteArray &upload) const
-{
-    return defaultLines(FileDiff::removedLines(m_serverBytes, upload));
-}
-
-QStringList CupsConfigurationModule::addedDefaults(const QByteArray &upload) const
-{
-    return defaultLines(FileDiff::removedLines(upload, m_serverBytes));
-}
-
 void CupsConfigurationModule::showChanges()
 {
     ChangesWindow window(this);
     const QByteArray upload = uploadBytes();
-    window.setFiles(m_serverBytes, upload, m_tools->serverName());
+    const QByteArray server = m_session->serverBytes();
+    window.setFiles(server, upload, m_session->serverName());
     // Lines that change only because they hold the scheduler's default are named apart, so
     // that no line in the diff goes unexplained.
-    const QStringList leftOut = leftOutDefaults(upload);
+    const QStringList leftOut = PendingChanges::leftOutDefaults(*this, server, upload);
     if (!leftOut.isEmpty()) {
         window.addNote(i18np("%1 line is left out because it holds the scheduler's default: %2.",
                              "%1 lines are left out because they hold the scheduler's default: %2.",
                              leftOut.size(),
                              AccessRules::joined(leftOut)));
     }
-    const QStringList added = addedDefaults(upload);
+    const QStringList added = PendingChanges::addedDefaults(*this, server, upload);
     if (!added.isEmpty()) {
         window.addNote(i18np("%1 line is written that holds the scheduler's default: %2.",
                              "%1 lines are written that hold the scheduler's defaults: %2.",
@@ -1563,28 +1419,20 @@ void CupsConfigurationModule::showChanges()
 
 void CupsConfigurationModule::restoreBackup()
 {
-    RestoreDialog dialog(m_tools->serverName(), m_serverBytes, this);
+    RestoreDialog dialog(m_session->serverName(), m_session->serverBytes(), this);
     if (dialog.exec() != QDialog::Accepted || dialog.chosenBytes().isEmpty()) {
         return;
     }
     const QByteArray bytes = dialog.chosenBytes();
-    const auto done = qScopeGuard([this] {
-        stateWidget()->resetState();
-    });
-    clearMessages();
-    showState(i18n("Restoring the configuration..."));
-    if (!storeFile(ConfigNode::fromFileData(bytes), bytes).stored) {
+    if (!storeFile(ConfigNode::fromFileData(bytes), bytes, i18n("Restoring the configuration...")).stored) {
         markAsChanged();
         return;
     }
-    // The form shows what the server holds now; nothing is left to apply.
-    showServerFile(ConfigNode::fromFileData(m_serverBytes), m_serverBytes);
     // Which backup came back, by the time it was saved in this computer's zone.
     showState(i18n("Restored the backup of %1. %2", QLocale().toString(dialog.chosenTime(), QLocale::ShortFormat), m_pending->settled()));
-    Q_EMIT changed(false);
 }
 
-void CupsConfigurationModule::showServerFile(const ConfigNode &root, const QByteArray &bytes)
+void CupsConfigurationModule::showServerFile(const ConfigNode &root)
 {
     // ConfigNode::lastError() still speaks of the read that made `root`.
     m_loadWarning = ConfigNode::lastError();
@@ -1592,7 +1440,6 @@ void CupsConfigurationModule::showServerFile(const ConfigNode &root, const QByte
         messagesManager()->newMessage(m_loadWarning, KCMZS::Warning, QString(), KCMZS::Normal);
     }
     setOptions(root);
-    m_serverBytes = bytes;
 }
 
 void CupsConfigurationModule::preDeletePolicyItem(QTreeWidgetItem *item)

@@ -5,7 +5,9 @@
 
 #include "config/commonsettings.h"
 #include "config/confignode.h"
-#include "server/servertransfer.h"
+#include "config/reachability.h"
+#include "page/commonswitches.h"
+#include "page/formfile.h"
 #include "server/storesequence.h"
 
 #include <zarvokcmodule.h>
@@ -16,11 +18,12 @@
 
 #include <memory>
 
-class CommonSwitches;
+class BusyWaiter;
 class LocationDialog;
 class PendingChanges;
 class QueueQuery;
-class ServerTools;
+class ServerButtons;
+class ServerSession;
 class QAbstractButton;
 class QComboBox;
 class QLabel;
@@ -39,7 +42,7 @@ class CupsConfigurationModule;
  * and shows it; save() merges the page into the fetched tree and uploads the result, so
  * that directives the page does not know, comments and blank lines stay where they were.
  */
-class CupsConfigurationModule : public KCMZS::ZarvoKCModule
+class CupsConfigurationModule : public KCMZS::ZarvoKCModule, public FormFile, private SwitchedParts
 {
     Q_OBJECT
 
@@ -51,12 +54,10 @@ public:
     void setOptions(const ConfigNode &root);
     /** The loaded tree with the page merged in; removeDefaults drops what equals its default. */
     ConfigNode getOptions(bool removeDefaults);
-    /** Whether a fetch has succeeded since the page was created. */
-    bool isLoaded() const;
     /** The bytes Apply would upload now. */
-    QByteArray uploadBytes();
-    /** The server's file as last fetched or stored. */
-    QByteArray serverBytes() const;
+    QByteArray uploadBytes() override;
+    /** The page's server, its file and whether it is loaded. */
+    ServerSession *session() const;
 
 public Q_SLOTS:
     void access() override;
@@ -73,32 +74,35 @@ public Q_SLOTS:
 
 private:
     void populateFixedItems();
+    /** The page's own buttons (Show Changes..., Restore..., Cancel) and the state line, below the tabs. */
+    void addButtonsAndStateLine();
     void arrangeForSmallScreens();
     void showState(const QString &text = QString());
-    /** Checks, backs up, uploads and verifies a file, and reports the outcome. */
-    StoreSequence::Outcome storeFile(const ConfigNode &root, const QByteArray &bytes);
+    /**
+     * Every store's way: the session checks, backs up, uploads and verifies `bytes` (the text
+     * of `file`); the page reports the outcome and then shows what the server holds.
+     */
+    StoreSequence::Outcome storeFile(const ConfigNode &file, const QByteArray &bytes, const QString &doing);
+    /** Stores text from the file editor. */
+    void storeText(const QByteArray &bytes);
     void showChanges();
-    /** The server's lines that `upload` leaves out because they hold the scheduler's default. */
-    QStringList leftOutDefaults(const QByteArray &upload) const;
-    /** Asks before a store that would cut this page off from its server; true to go on. */
-    bool confirmReachable(const ConfigNode &root);
+    /** Asks before a store that would cut this page off from its server. */
+    void confirmCutOff(const Reachability::Loss &loss, bool *storeAnyway);
     /** Clears the message area but for the way to recover a server that did not come back. */
     void clearMessages();
     /** Empties the form after a load that brought no file. */
     void clearForm();
-    /** The lines `upload` adds that hold the scheduler's default. */
-    QStringList addedDefaults(const QByteArray &upload) const;
-    QStringList defaultLines(const QStringList &lines) const;
     void restoreBackup();
     /** Shows a file the server holds, read into `root`, with the reader's warning. */
-    void showServerFile(const ConfigNode &root, const QByteArray &bytes);
+    void showServerFile(const ConfigNode &root);
     /** True (and `operation` runs once the wait is over) while a fetch or store waits. */
     bool deferWhileWaiting(void (CupsConfigurationModule::*operation)());
-    void endWait();
+    /** Runs what the host asked for while the session waited. */
+    void runDeferred();
 
-    // What the common switches see of the page, and how they change it.
-    CommonSettings::Parts currentParts() const;
-    void applyParts(const CommonSettings::Parts &before, const CommonSettings::Parts &parts);
+    QString defaultValue(const QString &key) const override;
+    CommonSettings::Parts currentParts() const override;
+    void applyParts(const CommonSettings::Parts &before, const CommonSettings::Parts &parts) override;
     void prepareLocationDialog(LocationDialog &dialog, const QTreeWidgetItem *edited) const;
     void registerOption(const QString &key, QWidget *widget, const QString &defaultValue);
     void setWidgetValue(QWidget *widget, const QString &text);
@@ -125,14 +129,10 @@ private:
     ConfigNode m_loadedTree;
     QHash<QString, QWidget *> m_options;
 
-    bool m_loaded = false;
-    // A fetch or store waits for the server while the window answers; what the host asks
-    // meanwhile (its first load() comes queued from the first show) runs once it is over.
-    bool m_waiting = false;
+    ServerSession *m_session;
+    // Operations the host asked for while the session waited for the server (its first
+    // load() comes queued from the first show); they run once it is over.
     QList<void (CupsConfigurationModule::*)()> m_afterWait;
-    // The server's file as this page last fetched or stored it. A store is refused when
-    // the server's file no longer has these bytes: someone else changed it meanwhile.
-    QByteArray m_serverBytes;
     // The reader's warning about the loaded file; it stays shown until the next load.
     QString m_loadWarning;
     // How to put back the file of a server that did not come back after a store.
@@ -156,9 +156,11 @@ private:
     bool m_demoExplained = false;
     CommonSwitches *m_switches = nullptr;
     QLabel *m_stateLabel = nullptr;
+    QPushButton *m_showChanges = nullptr;
+    QPushButton *m_restore = nullptr;
     // Shown beside the state line while a fetch waits for a slow server.
     QPushButton *m_cancelWait = nullptr;
+    std::unique_ptr<BusyWaiter> m_waiter;
     PendingChanges *m_pending = nullptr;
-    ServerTools *m_tools = nullptr;
-    // The first load's fetch, on its way while the page is built.
+    ServerButtons *m_buttons = nullptr;
 };

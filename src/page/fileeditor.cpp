@@ -9,6 +9,7 @@
 #include "widgets/dialoglayout.h"
 #include "config/filetext.h"
 #include "server/serverchoice.h"
+#include "server/serversession.h"
 #include "server/uploadcheck.h"
 
 #include <KColorScheme>
@@ -207,9 +208,9 @@ void LineNumberedEdit::goToLine(int line)
     }
 }
 
-FileEditor::FileEditor(const QByteArray &text, const Hooks &hooks, QWidget *parent)
+FileEditor::FileEditor(const QByteArray &text, ServerSession *session, QWidget *parent)
     : QDialog(parent)
-    , m_hooks(hooks)
+    , m_session(session)
     , m_startBytes(text)
     , m_startText(shownFile(text))
     , m_editor(new LineNumberedEdit(this))
@@ -217,7 +218,7 @@ FileEditor::FileEditor(const QByteArray &text, const Hooks &hooks, QWidget *pare
     , m_complaints(new QListWidget(this))
     , m_find(new QLineEdit(this))
 {
-    const QString server = ServerTransfer::targetName(hooks.target);
+    const QString server = session->serverName();
     setWindowTitle(i18n("Configuration File of %1", server));
     resizeWithinScreen(this, QSize(860, 640));
     m_editor->setObjectName(QStringLiteral("teFile"));
@@ -370,7 +371,7 @@ void FileEditor::showMessage(const QString &text, int type)
 bool FileEditor::check()
 {
     const BusyCursor busy;
-    const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(m_hooks.serverBytes(), bytes());
+    const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(m_session->serverBytes(), bytes());
     QMap<int, QString> marks;
     m_complaints->clear();
     const auto list = [this, &marks](const UploadCheck::Complaint &complaint, const QString &text) {
@@ -434,14 +435,14 @@ bool FileEditor::check()
 void FileEditor::showChanges()
 {
     ChangesWindow window(this);
-    window.setFiles(m_hooks.serverBytes(), bytes(), ServerTransfer::targetName(m_hooks.target), ChangesWindow::ByEditor);
+    window.setFiles(m_session->serverBytes(), bytes(), m_session->serverName(), ChangesWindow::ByEditor);
     window.exec();
 }
 
 bool FileEditor::store()
 {
     const QByteArray text = bytes();
-    if (text == m_hooks.serverBytes()) {
+    if (text == m_session->serverBytes()) {
         showMessage(i18n("Nothing to store: the text is the server's file as it was loaded."), KMessageWidget::Information);
         return false;
     }
@@ -449,10 +450,14 @@ bool FileEditor::store()
     if (!check()) {
         return false;
     }
-    const StoreSequence::Outcome outcome = [this, &text] {
-        const BusyCursor busy;
-        return m_hooks.store(text);
-    }();
+    m_outcome.reset();
+    const auto told = connect(m_session, &ServerSession::storeFinished, this, [this](const StoreSequence::Outcome &outcome) {
+        m_outcome = outcome;
+    });
+    Q_EMIT storeRequested(text);
+    disconnect(told);
+    // Nobody took the request: nothing was stored.
+    const StoreSequence::Outcome outcome = m_outcome.value_or(StoreSequence::Outcome());
     if (!outcome.stored) {
         QStringList texts;
         for (const StoreSequence::Message &message : outcome.messages) {
@@ -473,17 +478,17 @@ bool FileEditor::startFromDefault()
     const auto fetch = [result](ServerTransfer &transfer) {
         *result = transfer.fetchDefaultFile();
     };
-    if (!BusyWait::run(m_hooks.target, ServerTransfer::Prompting::Ask, fetch, this, nullptr, BusyWait::Cancel::Allowed)) {
+    if (!BusyWait::run(m_session->target(), ServerTransfer::Prompting::Ask, fetch, this, nullptr, BusyWait::Cancel::Allowed)) {
         return false;
     }
     const ServerTransfer::Result fetched = *result;
-    const QString server = ServerTransfer::targetName(m_hooks.target);
+    const QString server = m_session->serverName();
     QByteArray text = fetched.data;
     QString said = i18n("The text is now the default configuration of %1. Nothing has been stored.", server);
     if (!fetched.ok) {
         // The scheduler keeps its default file beside its configuration but does not serve
         // it; on this computer it can be read where the package installs it.
-        const QString local = ServerChoice::isThisComputer(m_hooks.target) ? localDefaultFile(&text) : QString();
+        const QString local = ServerChoice::isThisComputer(m_session->target()) ? localDefaultFile(&text) : QString();
         if (local.isEmpty()) {
             showMessage(fetched.status == 404 ? i18n("The server %1 keeps no default configuration file (cupsd.conf.default).", server)
                                               : fetched.error,

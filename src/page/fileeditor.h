@@ -10,9 +10,10 @@
 #include <QMap>
 #include <QPlainTextEdit>
 
-#include <functional>
+#include <optional>
 
 class KMessageWidget;
+class ServerSession;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -56,15 +57,8 @@ class FileEditor : public QDialog
     Q_OBJECT
 
 public:
-    struct Hooks {
-        /** The server's file as last fetched or stored. */
-        std::function<QByteArray()> serverBytes;
-        /** Stores bytes as Apply does and shows the server's file in the form once stored. */
-        std::function<StoreSequence::Outcome(const QByteArray &)> store;
-        ServerTransfer::Target target;
-    };
-
-    FileEditor(const QByteArray &text, const Hooks &hooks, QWidget *parent = nullptr);
+    /** Edits `text`, to be stored on the session's server in place of its file. */
+    FileEditor(const QByteArray &text, ServerSession *session, QWidget *parent = nullptr);
 
     /** What the editor holds, character for character, lines joined by LF. */
     QString text() const;
@@ -85,6 +79,13 @@ public:
 
     void reject() override;
 
+Q_SIGNALS:
+    /**
+     * Asks for `bytes` to be stored as Apply stores; the session's storeFinished() tells
+     * the outcome, and the editor closes once the server has them.
+     */
+    void storeRequested(const QByteArray &bytes);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -92,7 +93,9 @@ private:
     void showMessage(const QString &text, int type);
     void find(bool backwards);
 
-    Hooks m_hooks;
+    ServerSession *m_session;
+    // What became of the last store this editor asked for.
+    std::optional<StoreSequence::Outcome> m_outcome;
     QByteArray m_startBytes;
     QString m_startText;
     bool m_stored = false;

@@ -5,13 +5,18 @@
 
 #include "config/filediff.h"
 
+#include "config/confignode.h"
+#include "page/formfile.h"
+#include "server/serversession.h"
+
 #include <KLocalizedString>
 
 #include <QTimer>
 
-PendingChanges::PendingChanges(const Hooks &hooks, QObject *parent)
+PendingChanges::PendingChanges(FormFile *form, const ServerSession *session, QObject *parent)
     : QObject(parent)
-    , m_hooks(hooks)
+    , m_form(form)
+    , m_session(session)
     , m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
@@ -23,7 +28,7 @@ void PendingChanges::settle(const QString &text)
 {
     m_timer->stop();
     m_settled = text;
-    m_hooks.show(text);
+    Q_EMIT stateChanged(text);
 }
 
 QString PendingChanges::settled() const
@@ -37,28 +42,28 @@ void PendingChanges::track(bool changed)
         m_timer->start();
     } else {
         m_timer->stop();
-        m_hooks.show(m_settled);
+        Q_EMIT stateChanged(m_settled);
     }
 }
 
 void PendingChanges::update()
 {
     m_timer->stop();
-    if (!m_hooks.loaded()) {
+    if (!m_session->isLoaded()) {
         return;
     }
-    const QByteArray server = m_hooks.serverBytes();
-    const QByteArray upload = m_hooks.uploadBytes();
+    const QByteArray server = m_session->serverBytes();
+    const QByteArray upload = m_form->uploadBytes();
     const int lines = FileDiff::changedLines(server, upload);
     if (lines == 0) {
-        m_hooks.show(m_settled);
+        Q_EMIT stateChanged(m_settled);
         return;
     }
     // The edits apart from the lines that change only because they hold defaults.
-    const QStringList leftOut = m_hooks.leftOutDefaults ? m_hooks.leftOutDefaults(upload) : QStringList();
-    const QStringList added = m_hooks.addedDefaults ? m_hooks.addedDefaults(upload) : QStringList();
+    const QStringList leftOut = leftOutDefaults(*m_form, server, upload);
+    const QStringList added = addedDefaults(*m_form, server, upload);
     if (leftOut.isEmpty() && added.isEmpty()) {
-        m_hooks.show(i18np("Not stored yet: %1 line would change", "Not stored yet: %1 lines would change", lines));
+        Q_EMIT stateChanged(i18np("Not stored yet: %1 line would change", "Not stored yet: %1 lines would change", lines));
         return;
     }
     const int edits = FileDiff::changedLines(withoutLines(server, leftOut), withoutLines(upload, added));
@@ -69,7 +74,7 @@ void PendingChanges::update()
     if (!added.isEmpty()) {
         parts << i18np("%1 line holding a default is written", "%1 lines holding defaults are written", added.size());
     }
-    m_hooks.show(i18nc("the state line: what would change", "Not stored yet: %1", parts.join(QStringLiteral("; "))));
+    Q_EMIT stateChanged(i18nc("the state line: what would change", "Not stored yet: %1", parts.join(QStringLiteral("; "))));
 }
 
 QByteArray PendingChanges::withoutLines(const QByteArray &bytes, QStringList lines)
@@ -90,4 +95,32 @@ QByteArray PendingChanges::withoutLines(const QByteArray &bytes, QStringList lin
         at = end;
     }
     return result;
+}
+
+namespace
+{
+QStringList defaultLines(const FormFile &form, const QStringList &lines)
+{
+    QStringList defaults;
+    for (const QString &line : lines) {
+        const ConfigNode node = ConfigNode::fromData(line.toUtf8()).childNodes().value(0);
+        const QString value = form.defaultValue(node.name().toLower());
+        // MaxLogSize is written on every store, its default size included.
+        const bool isDefault = !value.isNull() ? node.value() == value : node.name() == QLatin1String("MaxLogSize") && node.value() == QLatin1String("1m");
+        if (!node.isBlock() && !node.name().isEmpty() && isDefault) {
+            defaults << line;
+        }
+    }
+    return defaults;
+}
+}
+
+QStringList PendingChanges::leftOutDefaults(const FormFile &form, const QByteArray &server, const QByteArray &upload)
+{
+    return defaultLines(form, FileDiff::removedLines(server, upload));
+}
+
+QStringList PendingChanges::addedDefaults(const FormFile &form, const QByteArray &server, const QByteArray &upload)
+{
+    return defaultLines(form, FileDiff::removedLines(upload, server));
 }

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
+class FormFile;
+class ServerSession;
 class QTimer;
 
 /**
@@ -22,21 +22,7 @@ class PendingChanges : public QObject
     Q_OBJECT
 
 public:
-    struct Hooks {
-        /** Whether there is a server file to compare with. */
-        std::function<bool()> loaded;
-        /** The server's file and what Apply would upload now. */
-        std::function<QByteArray()> serverBytes;
-        std::function<QByteArray()> uploadBytes;
-        /** The server's lines that an upload of the given bytes leaves out as the scheduler's defaults. */
-        std::function<QStringList(const QByteArray &)> leftOutDefaults;
-        /** The lines an upload of the given bytes adds that hold the scheduler's defaults. */
-        std::function<QStringList(const QByteArray &)> addedDefaults;
-        /** Shows a text on the state line. */
-        std::function<void(const QString &)> show;
-    };
-
-    PendingChanges(const Hooks &hooks, QObject *parent);
+    PendingChanges(FormFile *form, const ServerSession *session, QObject *parent);
 
     /** The state after a load, store or restore: shown now, and whenever nothing is pending. */
     void settle(const QString &text);
@@ -54,9 +40,18 @@ public Q_SLOTS:
 
     /** `bytes` without the first line equal to each of `lines` (compared without surrounding white space). */
     static QByteArray withoutLines(const QByteArray &bytes, QStringList lines);
+    /** The server's lines that an upload of `upload` leaves out because they hold the scheduler's default. */
+    static QStringList leftOutDefaults(const FormFile &form, const QByteArray &server, const QByteArray &upload);
+    /** The lines an upload of `upload` adds that hold the scheduler's default. */
+    static QStringList addedDefaults(const FormFile &form, const QByteArray &server, const QByteArray &upload);
+
+Q_SIGNALS:
+    /** The state line's text now. */
+    void stateChanged(const QString &text);
 
 private:
-    Hooks m_hooks;
+    FormFile *m_form;
+    const ServerSession *m_session;
     QString m_settled;
     QTimer *m_timer;
 };

@@ -137,3 +137,14 @@ bool BusyWait::run(const ServerTransfer::Target &target,
     job.start(work);
     return wait(job, window, cancel, allowed);
 }
+
+BusyWaiter::BusyWaiter(QWidget *widget, QAbstractButton *cancel)
+    : m_widget(widget)
+    , m_cancel(cancel)
+{
+}
+
+bool BusyWaiter::wait(BackgroundTransfer &job, bool cancellable)
+{
+    return BusyWait::wait(job, m_widget->window(), cancellable ? m_cancel : nullptr, cancellable ? BusyWait::Cancel::Allowed : BusyWait::Cancel::NotAllowed);
+}

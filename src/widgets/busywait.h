@@ -4,6 +4,7 @@
 #pragma once
 
 #include "server/backgroundtransfer.h"
+#include "server/serversession.h"
 
 class BackgroundTransfer;
 class QAbstractButton;
@@ -45,3 +46,18 @@ bool run(const ServerTransfer::Target &target,
          QAbstractButton *cancel,
          Cancel allowed);
 }
+
+/**
+ * Waits for the transfers of a server session as BusyWait does, over the window `widget`
+ * is in when the wait starts; a transfer that may be cancelled shows `cancel` after a moment.
+ */
+class BusyWaiter : public ServerSession::Waiter
+{
+public:
+    BusyWaiter(QWidget *widget, QAbstractButton *cancel);
+    bool wait(BackgroundTransfer &job, bool cancellable) override;
+
+private:
+    QWidget *m_widget;
+    QAbstractButton *m_cancel;
+};

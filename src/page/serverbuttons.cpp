@@ -1,13 +1,15 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "page/servertools.h"
+#include "page/serverbuttons.h"
 
 #include "dialogs/connectdialog.h"
 #include "page/fileeditor.h"
+#include "page/formfile.h"
 #include "server/common.h"
 #include "page/logswindow.h"
 #include "server/serverchoice.h"
+#include "server/serversession.h"
 
 #include <KLocalizedString>
 #include <KStandardGuiItem>
@@ -15,9 +17,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-ServerTools::ServerTools(const Hooks &hooks, QWidget *page)
+ServerButtons::ServerButtons(ServerSession *session, FormFile *form, QWidget *page)
     : QObject(page)
-    , m_hooks(hooks)
+    , m_session(session)
+    , m_form(form)
     , m_page(page)
     , m_connect(new QPushButton(QIcon::fromTheme(QStringLiteral("network-connect")), i18n("Connect..."), page))
     , m_edit(new QPushButton(QIcon::fromTheme(QStringLiteral("document-edit")), i18n("Edit File..."), page))
@@ -34,54 +37,47 @@ ServerTools::ServerTools(const Hooks &hooks, QWidget *page)
     }
     m_edit->setEnabled(false);
     m_logs->setEnabled(false);
-    connect(m_connect, &QPushButton::clicked, this, &ServerTools::chooseServer);
-    connect(m_edit, &QPushButton::clicked, this, &ServerTools::editFile);
-    connect(m_logs, &QPushButton::clicked, this, &ServerTools::showLogs);
+    connect(m_connect, &QPushButton::clicked, this, &ServerButtons::chooseServer);
+    connect(m_edit, &QPushButton::clicked, this, &ServerButtons::editFile);
+    connect(m_logs, &QPushButton::clicked, this, &ServerButtons::showLogs);
+    connect(m_session, &ServerSession::loadedChanged, this, &ServerButtons::loadedChanged);
+    connect(m_session, &ServerSession::storeFinished, this, [this](const StoreSequence::Outcome &outcome) {
+        m_outcome = outcome;
+    });
 }
 
-ServerTransfer::Target ServerTools::target() const
-{
-    return m_chosen ? *m_chosen : ServerTransfer::currentTarget();
-}
-
-QString ServerTools::serverName() const
-{
-    return ServerTransfer::targetName(target());
-}
-
-QPushButton *ServerTools::connectButton() const
+QPushButton *ServerButtons::connectButton() const
 {
     return m_connect;
 }
 
-QPushButton *ServerTools::editButton() const
+QPushButton *ServerButtons::editButton() const
 {
     return m_edit;
 }
 
-QPushButton *ServerTools::logsButton() const
+QPushButton *ServerButtons::logsButton() const
 {
     return m_logs;
 }
 
-FileEditor *ServerTools::editor() const
+FileEditor *ServerButtons::editor() const
 {
     return m_editor;
 }
 
-LogsWindow *ServerTools::logsWindow() const
+LogsWindow *ServerButtons::logsWindow() const
 {
     return m_logsWindow;
 }
 
-void ServerTools::track(bool changed)
+void ServerButtons::track(bool changed)
 {
     m_changed = changed;
 }
 
-void ServerTools::loaded(bool loaded)
+void ServerButtons::loadedChanged(bool loaded)
 {
-    m_loaded = loaded;
     // Filling the form marks it changed on the way; what it shows now is the server's file.
     if (loaded) {
         m_changed = false;
@@ -90,7 +86,7 @@ void ServerTools::loaded(bool loaded)
     m_logs->setEnabled(loaded);
 }
 
-bool ServerTools::settleEdits()
+bool ServerButtons::settleEdits()
 {
     if (!m_changed) {
         return true;
@@ -98,7 +94,7 @@ bool ServerTools::settleEdits()
     QMessageBox question(
         QMessageBox::Warning,
         i18n("Unsaved Changes"),
-        i18n("The settings of %1 have been changed.\nDo you want to apply the changes or discard them before connecting to another server?", serverName()),
+        i18n("The settings of %1 have been changed.\nDo you want to apply the changes or discard them before connecting to another server?", m_session->serverName()),
         QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel,
         m_page);
     question.setDefaultButton(QMessageBox::Apply);
@@ -109,13 +105,19 @@ bool ServerTools::settleEdits()
     if (answer == QMessageBox::Cancel) {
         return false;
     }
-    // A store that does not go through keeps the page on this server with its edits.
-    return answer == QMessageBox::Discard || m_hooks.apply();
+    if (answer == QMessageBox::Discard) {
+        return true;
+    }
+    // A store that does not go through keeps the page on this server with its edits; one
+    // that never told its outcome did not go through.
+    m_outcome.reset();
+    Q_EMIT applyRequested();
+    return m_outcome && m_outcome->stored;
 }
 
-bool ServerTools::chooseServer()
+bool ServerButtons::chooseServer()
 {
-    const ServerTransfer::Target current = target();
+    const ServerTransfer::Target current = m_session->target();
     QStringList problems;
     QString problem;
     ConnectDialog dialog(current, ServerChoice::recent(&problem), m_page);
@@ -130,12 +132,12 @@ bool ServerTools::chooseServer()
     }
     const ServerTransfer::Target chosen = dialog.target();
     // The server left behind is offered again, below the new one.
-    if (m_loaded) {
+    if (m_session->isLoaded()) {
         problem.clear();
         ServerChoice::remember(current, &problem);
         problems << problem;
     }
-    m_chosen = chosen;
+    m_session->choose(chosen);
     // What an open logs window shows belongs to the server left behind.
     if (m_logsWindow) {
         m_logsWindow->close();
@@ -143,8 +145,8 @@ bool ServerTools::chooseServer()
     if (!chosen.user.isEmpty()) {
         rememberPasswordUser(QString::fromLocal8Bit(chosen.user));
     }
-    m_hooks.load();
-    if (m_loaded) {
+    Q_EMIT loadRequested();
+    if (m_session->isLoaded()) {
         problem.clear();
         ServerChoice::remember(chosen, &problem);
         problems << problem;
@@ -158,21 +160,18 @@ bool ServerTools::chooseServer()
     return true;
 }
 
-void ServerTools::editFile()
+void ServerButtons::editFile()
 {
-    FileEditor::Hooks hooks;
-    hooks.serverBytes = m_hooks.serverBytes;
-    hooks.store = m_hooks.store;
-    hooks.target = target();
-    FileEditor editor(m_hooks.uploadBytes(), hooks, m_page);
+    FileEditor editor(m_form->uploadBytes(), m_session, m_page);
+    connect(&editor, &FileEditor::storeRequested, this, &ServerButtons::storeRequested);
     m_editor = &editor;
     editor.exec();
 }
 
-void ServerTools::showLogs()
+void ServerButtons::showLogs()
 {
     if (!m_logsWindow) {
-        m_logsWindow = new LogsWindow(target(), m_page);
+        m_logsWindow = new LogsWindow(m_session->target(), m_page);
         m_logsWindow->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_logsWindow->show();

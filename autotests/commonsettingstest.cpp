@@ -12,7 +12,7 @@
 #include "server/serversession.h"
 #include "responder.h"
 #include "testscheduler.h"
-#include "whenshown.h"
+#include "modaldriver.h"
 
 #include <KMessageWidget>
 

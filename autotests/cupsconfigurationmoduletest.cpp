@@ -5,7 +5,7 @@
 #include "page/cups_configuration_module.h"
 #include "screenfit.h"
 #include "settingswindow.h"
-#include "whenshown.h"
+#include "modaldriver.h"
 
 #include <KMessageWidget>
 #include <KPluginFactory>

@@ -9,7 +9,7 @@
 #include "dialogs/listendialog.h"
 #include "dialogs/locationdialog.h"
 #include "dialogs/policydialog.h"
-#include "whenshown.h"
+#include "modaldriver.h"
 
 #include <KUser>
 

@@ -6,7 +6,7 @@
 
 #include "widgets/addeditdeltreewidget.h"
 #include "page/cups_configuration_module.h"
-#include "whenshown.h"
+#include "modaldriver.h"
 
 #include <QAction>
 #include <QCheckBox>

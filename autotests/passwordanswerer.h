@@ -5,6 +5,8 @@
 
 // Answers the page's password prompts in tests, one answer each, and notes what they offered.
 
+#include "modaldriver.h"
+
 #include <KPasswordDialog>
 
 #include <QApplication>
@@ -15,53 +17,31 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace
 {
-// Answers the password dialogs that come up, one answer each, and notes what they offered.
-class Answerer : public QObject
+// Answers the password dialogs that come up, one answer each (a prompt beyond the answers
+// is cancelled), and notes what they offered.
+class Answerer
 {
 public:
     using Answer = std::function<void(KPasswordDialog *)>;
 
     explicit Answerer(const QList<Answer> &answers)
-        : m_answers(answers)
     {
-        connect(&m_timer, &QTimer::timeout, this, [this]() {
-            auto dialog = qobject_cast<KPasswordDialog *>(QApplication::activeModalWidget());
-            // A prompt is answered once; one made later at the same address is another.
-            m_seen.removeAll(nullptr);
-            if (!dialog || m_seen.contains(dialog)) {
-                return;
-            }
-            m_seen << dialog;
-            offered << dialog->username();
-            cursors << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BitmapCursor);
-            titles << dialog->windowTitle();
-            // Everything the prompt says, the error note included.
-            QStringList said;
-            const auto labels = dialog->findChildren<QLabel *>();
-            for (QLabel *label : labels) {
-                if (label->isVisibleTo(dialog) && !label->text().isEmpty()) {
-                    said << label->text();
-                }
-            }
-            texts << said.join(QLatin1Char('\n'));
-            const QSize room = dialog->screen()->availableGeometry().size();
-            fits << (room.expandedTo(dialog->size()) == room);
-            const QPointer<KPasswordDialog> prompt(dialog);
-            if (m_answers.isEmpty()) {
-                dialog->reject();
-            } else {
-                m_answers.takeFirst()(dialog);
-            }
-            // A check that failed inside an answer left the prompt open: close it, so that
-            // the test fails instead of waiting for ever.
-            if (QTest::currentTestFailed() && prompt && prompt->isVisible()) {
-                prompt->reject();
-            }
+        QList<ModalDriver::Step> steps;
+        for (const Answer &answer : answers) {
+            steps << [this, answer](QWidget *window) {
+                note(static_cast<KPasswordDialog *>(window));
+                answer(static_cast<KPasswordDialog *>(window));
+            };
+        }
+        m_driver = std::make_unique<ModalDriver>(steps, &KPasswordDialog::staticMetaObject);
+        m_driver->setAfterLast([this](QWidget *window) {
+            note(static_cast<KPasswordDialog *>(window));
+            static_cast<KPasswordDialog *>(window)->reject();
         });
-        m_timer.start(20);
     }
 
     QStringList offered;
@@ -73,9 +53,25 @@ public:
     QList<bool> fits;
 
 private:
-    QList<Answer> m_answers;
-    QTimer m_timer;
-    QList<QPointer<KPasswordDialog>> m_seen;
+    void note(KPasswordDialog *dialog)
+    {
+        offered << dialog->username();
+        cursors << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BitmapCursor);
+        titles << dialog->windowTitle();
+        // Everything the prompt says, the error note included.
+        QStringList said;
+        const auto labels = dialog->findChildren<QLabel *>();
+        for (QLabel *label : labels) {
+            if (label->isVisibleTo(dialog) && !label->text().isEmpty()) {
+                said << label->text();
+            }
+        }
+        texts << said.join(QLatin1Char('\n'));
+        const QSize room = dialog->screen()->availableGeometry().size();
+        fits << (room.expandedTo(dialog->size()) == room);
+    }
+
+    std::unique_ptr<ModalDriver> m_driver;
 };
 
 Answerer::Answer login(const QString &user, const QString &password)

@@ -11,7 +11,7 @@
 #include "responder.h"
 #include "settingswindow.h"
 #include "testscheduler.h"
-#include "whenshown.h"
+#include "modaldriver.h"
 
 #include <KMessageWidget>
 

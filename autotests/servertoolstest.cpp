@@ -14,7 +14,7 @@
 #include "page/logswindow.h"
 #include "server/serverchoice.h"
 
-#include "modalsteps.h"
+#include "modaldriver.h"
 #include "pagemessages.h"
 #include "responder.h"
 #include "testscheduler.h"
@@ -54,7 +54,7 @@ QString stateLine(const CupsConfigurationModule &page)
 }
 
 // Answers a question box with one of its standard buttons.
-ModalSteps::Step answer(QMessageBox::StandardButton button)
+ModalDriver::Step answer(QMessageBox::StandardButton button)
 {
     return [button](QWidget *window) {
         auto box = qobject_cast<QMessageBox *>(window);
@@ -63,7 +63,7 @@ ModalSteps::Step answer(QMessageBox::StandardButton button)
     };
 }
 
-ModalSteps::Step connectTo(const QByteArray &server)
+ModalDriver::Step connectTo(const QByteArray &server)
 {
     return [server](QWidget *window) {
         auto dialog = qobject_cast<ConnectDialog *>(window);
@@ -79,7 +79,7 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool waitFor(const ModalSteps &steps)
+bool waitFor(const ModalDriver &steps)
 {
     return QTest::qWaitFor([&steps] {
         return steps.isDone();
@@ -143,7 +143,7 @@ void ServerButtonsTest::connectToAnotherServer()
     // Unsaved edits: Cancel keeps the page on its server with them.
     maxJobs->setValue(222);
     {
-        ModalSteps steps({connectTo(TestScheduler::address(second)), answer(QMessageBox::Cancel)});
+        ModalDriver steps({connectTo(TestScheduler::address(second)), answer(QMessageBox::Cancel)});
         QVERIFY(!tools->chooseServer());
         QVERIFY(waitFor(steps));
     }
@@ -152,7 +152,7 @@ void ServerButtonsTest::connectToAnotherServer()
 
     // Discard: the page loads the second server's file and names it.
     {
-        ModalSteps steps({connectTo(TestScheduler::address(second)), answer(QMessageBox::Discard)});
+        ModalDriver steps({connectTo(TestScheduler::address(second)), answer(QMessageBox::Discard)});
         QVERIFY(tools->chooseServer());
         QVERIFY(waitFor(steps));
     }
@@ -173,7 +173,7 @@ void ServerButtonsTest::connectToAnotherServer()
     // Both servers are offered, the newest first.
     QStringList offered;
     {
-        ModalSteps steps({[&offered](QWidget *window) {
+        ModalDriver steps({[&offered](QWidget *window) {
             auto dialog = qobject_cast<ConnectDialog *>(window);
             QVERIFY(dialog);
             auto recent = dialog->findChild<QListWidget *>(QStringLiteral("lwRecent"));
@@ -191,7 +191,7 @@ void ServerButtonsTest::connectToAnotherServer()
     QVERIFY2(offered.at(1).startsWith(QString::fromLatin1(TestScheduler::address(open))), qPrintable(offered.join(QLatin1Char('|'))));
     // The stored edits left nothing to ask about: back to the first server at once.
     {
-        ModalSteps steps({connectTo(TestScheduler::address(open))});
+        ModalDriver steps({connectTo(TestScheduler::address(open))});
         QVERIFY(tools->chooseServer());
         QVERIFY(waitFor(steps));
         QCOMPARE(steps.handled, 1);
@@ -254,7 +254,7 @@ void ServerButtonsTest::connectToNothing()
     // Nothing listens on port 1: the page says so, names that server, and keeps nothing of
     // the last one to store there.
     {
-        ModalSteps steps({connectTo("127.0.0.1:1")});
+        ModalDriver steps({connectTo("127.0.0.1:1")});
         QVERIFY(tools->chooseServer());
         QVERIFY(waitFor(steps));
     }
@@ -283,7 +283,7 @@ void ServerButtonsTest::connectToNothing()
     QVERIFY(ServerChoice::recent().first().port != 1);
     {
         // The refused Apply left the page changed: Connect... asks first.
-        ModalSteps steps({connectTo(TestScheduler::address(QStringLiteral("open"))), answer(QMessageBox::Discard)});
+        ModalDriver steps({connectTo(TestScheduler::address(QStringLiteral("open"))), answer(QMessageBox::Discard)});
         QVERIFY(tools->chooseServer());
         QVERIFY(waitFor(steps));
     }
@@ -296,7 +296,7 @@ void ServerButtonsTest::recentServersFileThatCannotBeUsed()
 {
     const QString file = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("zarvo_kcm_cupsrc"));
     const auto connectAgain = [](CupsConfigurationModule &page) {
-        ModalSteps steps({connectTo(TestScheduler::address(QStringLiteral("open")))});
+        ModalDriver steps({connectTo(TestScheduler::address(QStringLiteral("open")))});
         QVERIFY(page.findChild<ServerButtons *>()->chooseServer());
         QVERIFY(waitFor(steps));
         QVERIFY(page.session()->isLoaded());
@@ -355,7 +355,7 @@ void ServerButtonsTest::editWholeFile()
     QString refusedMessage;
     bool stored = false;
     QString storeMessage;
-    ModalSteps steps({[&](QWidget *window) {
+    ModalDriver steps({[&](QWidget *window) {
                           auto editor = qobject_cast<FileEditor *>(window);
                           QVERIFY(editor);
                           LineNumberedEdit *text = editor->editor();
@@ -403,7 +403,7 @@ void ServerButtonsTest::editorAsksBeforeClosing()
     QVERIFY(page.session()->isLoaded());
     bool stayedOpen = false;
     bool closed = false;
-    ModalSteps steps({[&](QWidget *window) {
+    ModalDriver steps({[&](QWidget *window) {
                           auto editor = qobject_cast<FileEditor *>(window);
                           QVERIFY(editor);
                           editor->editor()->insertPlainText(QStringLiteral("# typed\n"));
@@ -515,7 +515,7 @@ void ServerButtonsTest::startFromTheDefaultFile()
     QString message;
     QByteArray replaced;
     QByteArray undone;
-    ModalSteps steps({[&](QWidget *window) {
+    ModalDriver steps({[&](QWidget *window) {
         auto editor = qobject_cast<FileEditor *>(window);
         QVERIFY(editor);
         QVERIFY(editor->startFromDefault());

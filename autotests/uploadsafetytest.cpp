@@ -14,7 +14,7 @@
 #include "server/storesequence.h"
 #include "testscheduler.h"
 #include "server/uploadcheck.h"
-#include "whenshown.h"
+#include "modaldriver.h"
 
 #include <KMessageWidget>
 

@@ -29,23 +29,13 @@ ConfigNode canonical(const ConfigNode &source)
     out.setChildNodes(children);
     return out;
 }
-
-// What fromFile() does after fromData(): blank lines at the end are not part of the file.
-ConfigNode read(const QByteArray &bytes)
-{
-    ConfigNode root = ConfigNode::fromData(bytes);
-    while (!root.childNodes().isEmpty() && root.childNodes().constLast().isEmpty()) {
-        root.removeLastChildNode();
-    }
-    return root;
-}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const ConfigNode first = read(QByteArray(reinterpret_cast<const char *>(data), int(size)));
+    const ConfigNode first = ConfigNode::fromFileData(QByteArray(reinterpret_cast<const char *>(data), int(size)));
     const QByteArray written = first.toData();
-    const ConfigNode second = read(written);
+    const ConfigNode second = ConfigNode::fromFileData(written);
     if (second.toData() != written) {
         std::abort();
     }

@@ -13,7 +13,7 @@
 #include "dialogs/limitdialog.h"
 #include "dialogs/locationdialog.h"
 #include "dialogs/policydialog.h"
-#include "whenshown.h"
+#include "modaldriver.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -4,6 +4,7 @@
 #include "page/cups_configuration_module.h"
 
 #include "config/accessrules.h"
+#include "config/duration.h"
 #include "config/filetext.h"
 #include "dialogs/listendialog.h"
 #include "dialogs/locationdialog.h"
@@ -11,6 +12,7 @@
 #include "dialogs/policydialog.h"
 #include "kcm_cups_debug.h"
 #include "page/changeswindow.h"
+#include "page/cutoffquestion.h"
 #include "page/demonotice.h"
 #include "page/logswindow.h"
 #include "page/pendingchanges.h"
@@ -63,39 +65,6 @@ bool isBuildDependent(const QString &key)
         || key == QLatin1String("webinterface") || key == QLatin1String("browsing");
 }
 
-// A number of seconds as cupsd reads it: digits, optionally followed by w, d, h, m or s.
-bool parseSeconds(const QString &text, qint64 &seconds)
-{
-    static const QRegularExpression pattern(QStringLiteral("^(\\d+)([wdhmsWDHMS]?)$"));
-    const QRegularExpressionMatch match = pattern.match(text.trimmed());
-    if (!match.hasMatch()) {
-        return false;
-    }
-    bool ok = false;
-    seconds = match.captured(1).toLongLong(&ok);
-    if (!ok) {
-        return false;
-    }
-    const QString unit = match.captured(2).toLower();
-    switch (unit.isEmpty() ? 0 : unit.at(0).unicode()) {
-    case 'w':
-        seconds *= 7 * 86400;
-        break;
-    case 'd':
-        seconds *= 86400;
-        break;
-    case 'h':
-        seconds *= 3600;
-        break;
-    case 'm':
-        seconds *= 60;
-        break;
-    default:
-        break;
-    }
-    return true;
-}
-
 int clampToInt(qint64 value)
 {
     return int(qBound<qint64>(std::numeric_limits<int>::min(), value, std::numeric_limits<int>::max()));
@@ -142,7 +111,10 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     m_session->setWaiter(m_waiter.get());
 
     connect(m_session, &ServerSession::progress, this, &CupsConfigurationModule::showState);
-    connect(m_session, &ServerSession::cutOffAhead, this, &CupsConfigurationModule::confirmCutOff);
+    connect(m_session, &ServerSession::cutOffAhead, this, [this](const Reachability::Loss &loss, bool *storeAnyway) {
+        // Over the window that asked for the store: the page, or the editor.
+        *storeAnyway = askStoreAnyway(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this, m_session->serverName(), loss);
+    });
     connect(m_session, &ServerSession::loadedChanged, m_showChanges, &QWidget::setEnabled);
     connect(m_session, &ServerSession::loadedChanged, m_restore, &QWidget::setEnabled);
     connect(m_pending, &PendingChanges::stateChanged, this, [this](const QString &text) {
@@ -443,7 +415,7 @@ void CupsConfigurationModule::setWidgetValue(QWidget *widget, const QString &tex
     } else if (auto spinBox = qobject_cast<QSpinBox *>(widget)) {
         bool ok = false;
         qint64 number = text.trimmed().toLongLong(&ok, 10);
-        if (!ok && !(isTimeSpinBox(spinBox) && parseSeconds(text, number))) {
+        if (!ok && !(isTimeSpinBox(spinBox) && readSeconds(text, number))) {
             number = 0;
         }
         spinBox->setValue(clampToInt(number));
@@ -480,7 +452,7 @@ void CupsConfigurationModule::setComboValue(QComboBox *combo, const QString &tex
             data = QStringLiteral("No");
         } else {
             qint64 seconds = 0;
-            if (!parseSeconds(text, seconds)) {
+            if (!readSeconds(text, seconds)) {
                 seconds = 0;
             }
             spinBox->setValue(clampToInt(seconds));
@@ -1035,33 +1007,6 @@ void CupsConfigurationModule::storeText(const QByteArray &bytes)
     storeFile(ConfigNode::fromFileData(bytes), bytes, i18n("Storing the configuration..."));
 }
 
-void CupsConfigurationModule::confirmCutOff(const Reachability::Loss &loss, bool *storeAnyway)
-{
-    const QString server = m_session->serverName();
-    QStringList lost;
-    if (loss.address) {
-        lost << i18n(
-            "The new configuration no longer listens on %1, the address this page uses to reach the server: after the store neither this page "
-            "nor the clients that use that address can reach it.",
-            server);
-    }
-    if (loss.configuration) {
-        lost << i18n(
-            "The new rules for /admin/conf refuse other computers, so this page, which reaches %1 over the network, could no longer read or "
-            "change the configuration.",
-            server);
-    }
-    lost << i18n("Putting it right would then need the server's own computer.");
-    // Over the window that asked for the store: the page, or the editor.
-    QWidget *parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
-    QMessageBox box(QMessageBox::Warning, i18n("Cut This Page Off from the Server?"), lost.join(QLatin1Char(' ')), QMessageBox::Cancel, parent);
-    KStandardGuiItem::assign(qobject_cast<QPushButton *>(box.button(QMessageBox::Cancel)), KStandardGuiItem::Cancel);
-    QPushButton *store = box.addButton(i18n("Store Anyway"), QMessageBox::DestructiveRole);
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.exec();
-    *storeAnyway = box.clickedButton() == store;
-}
-
 void CupsConfigurationModule::clearMessages()
 {
     messagesManager()->clearMessages();
@@ -1271,7 +1216,9 @@ void CupsConfigurationModule::addButtonsAndStateLine()
         button->setEnabled(false);
         button->setAutoDefault(false);
     }
-    connect(m_showChanges, &QPushButton::clicked, this, &CupsConfigurationModule::showChanges);
+    connect(m_showChanges, &QPushButton::clicked, m_pending, [this] {
+        m_pending->showWindow(this);
+    });
     connect(m_restore, &QPushButton::clicked, this, &CupsConfigurationModule::restoreBackup);
     // Which server the page edits and what it is doing, in every host.
     m_stateLabel = new QLabel(this);
@@ -1386,35 +1333,6 @@ void CupsConfigurationModule::applyParts(const CommonSettings::Parts &before, co
     if (parts.logLevel != before.logLevel) {
         setComboValue(ui->cbLogLevel, parts.logLevel);
     }
-}
-
-void CupsConfigurationModule::showChanges()
-{
-    ChangesWindow window(this);
-    const QByteArray upload = uploadBytes();
-    const QByteArray server = m_session->serverBytes();
-    window.setFiles(server, upload, m_session->serverName());
-    // Lines that change only because they hold the scheduler's default are named apart, so
-    // that no line in the diff goes unexplained.
-    const QStringList leftOut = PendingChanges::leftOutDefaults(*this, server, upload);
-    if (!leftOut.isEmpty()) {
-        window.addNote(i18np("%1 line is left out because it holds the scheduler's default: %2.",
-                             "%1 lines are left out because they hold the scheduler's default: %2.",
-                             leftOut.size(),
-                             AccessRules::joined(leftOut)));
-    }
-    const QStringList added = PendingChanges::addedDefaults(*this, server, upload);
-    if (!added.isEmpty()) {
-        window.addNote(i18np("%1 line is written that holds the scheduler's default: %2.",
-                             "%1 lines are written that hold the scheduler's defaults: %2.",
-                             added.size(),
-                             AccessRules::joined(added)));
-    }
-    const QStringList shadowed = AccessRules::shadowedNotes(ConfigNode::fromFileData(upload));
-    for (const QString &note : shadowed) {
-        window.addNote(note);
-    }
-    window.exec();
 }
 
 void CupsConfigurationModule::restoreBackup()

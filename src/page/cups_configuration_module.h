@@ -85,9 +85,6 @@ private:
     StoreSequence::Outcome storeFile(const ConfigNode &file, const QByteArray &bytes, const QString &doing);
     /** Stores text from the file editor. */
     void storeText(const QByteArray &bytes);
-    void showChanges();
-    /** Asks before a store that would cut this page off from its server. */
-    void confirmCutOff(const Reachability::Loss &loss, bool *storeAnyway);
     /** Clears the message area but for the way to recover a server that did not come back. */
     void clearMessages();
     /** Empties the form after a load that brought no file. */

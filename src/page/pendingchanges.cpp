@@ -5,7 +5,9 @@
 
 #include "config/filediff.h"
 
+#include "config/accessrules.h"
 #include "config/confignode.h"
+#include "page/changeswindow.h"
 #include "page/formfile.h"
 #include "server/serversession.h"
 
@@ -75,6 +77,35 @@ void PendingChanges::update()
         parts << i18np("%1 line holding a default is written", "%1 lines holding defaults are written", added.size());
     }
     Q_EMIT stateChanged(i18nc("the state line: what would change", "Not stored yet: %1", parts.join(QStringLiteral("; "))));
+}
+
+void PendingChanges::showWindow(QWidget *parent)
+{
+    ChangesWindow window(parent);
+    const QByteArray upload = m_form->uploadBytes();
+    const QByteArray server = m_session->serverBytes();
+    window.setFiles(server, upload, m_session->serverName());
+    // Lines that change only because they hold the scheduler's default are named apart, so
+    // that no line in the diff goes unexplained.
+    const QStringList leftOut = leftOutDefaults(*m_form, server, upload);
+    if (!leftOut.isEmpty()) {
+        window.addNote(i18np("%1 line is left out because it holds the scheduler's default: %2.",
+                             "%1 lines are left out because they hold the scheduler's default: %2.",
+                             leftOut.size(),
+                             AccessRules::joined(leftOut)));
+    }
+    const QStringList added = addedDefaults(*m_form, server, upload);
+    if (!added.isEmpty()) {
+        window.addNote(i18np("%1 line is written that holds the scheduler's default: %2.",
+                             "%1 lines are written that hold the scheduler's defaults: %2.",
+                             added.size(),
+                             AccessRules::joined(added)));
+    }
+    const QStringList shadowed = AccessRules::shadowedNotes(ConfigNode::fromFileData(upload));
+    for (const QString &note : shadowed) {
+        window.addNote(note);
+    }
+    window.exec();
 }
 
 QByteArray PendingChanges::withoutLines(const QByteArray &bytes, QStringList lines)

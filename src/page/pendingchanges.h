@@ -10,6 +10,7 @@
 class FormFile;
 class ServerSession;
 class QTimer;
+class QWidget;
 
 /**
  * Keeps the state line true while the administrator edits: a moment after each change it
@@ -28,6 +29,11 @@ public:
     void settle(const QString &text);
     /** The text the line shows when nothing is pending. */
     QString settled() const;
+    /**
+     * "Show Changes...": what Apply would change on the server, the lines that change only
+     * because they hold defaults and the rules that never apply named apart.
+     */
+    void showWindow(QWidget *parent);
 
 public Q_SLOTS:
     /**

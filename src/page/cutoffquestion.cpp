@@ -1,0 +1,34 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "page/cutoffquestion.h"
+
+#include <KLocalizedString>
+#include <KStandardGuiItem>
+
+#include <QMessageBox>
+#include <QPushButton>
+
+bool askStoreAnyway(QWidget *parent, const QString &server, const Reachability::Loss &loss)
+{
+    QStringList lost;
+    if (loss.address) {
+        lost << i18n(
+            "The new configuration no longer listens on %1, the address this page uses to reach the server: after the store neither this page "
+            "nor the clients that use that address can reach it.",
+            server);
+    }
+    if (loss.configuration) {
+        lost << i18n(
+            "The new rules for /admin/conf refuse other computers, so this page, which reaches %1 over the network, could no longer read or "
+            "change the configuration.",
+            server);
+    }
+    lost << i18n("Putting it right would then need the server's own computer.");
+    QMessageBox box(QMessageBox::Warning, i18n("Cut This Page Off from the Server?"), lost.join(QLatin1Char(' ')), QMessageBox::Cancel, parent);
+    KStandardGuiItem::assign(qobject_cast<QPushButton *>(box.button(QMessageBox::Cancel)), KStandardGuiItem::Cancel);
+    QPushButton *store = box.addButton(i18n("Store Anyway"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == store;
+}

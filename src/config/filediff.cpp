@@ -64,7 +64,11 @@ QString unified(const QByteArray &from, const QByteArray &to, const QString &fro
 
     QString text = QStringLiteral("--- %1\n+++ %2\n").arg(fromName, toName);
     for (const auto &hunk : diff.getUniHunks()) {
-        text += QStringLiteral("@@ -%1,%2 +%3,%4 @@\n").arg(hunk.a).arg(hunk.b).arg(hunk.c).arg(hunk.d);
+        // An empty side names the line before it, as diff(1) does: "-0,0" for an empty file.
+        const auto start = [](long long line, long long count) {
+            return count == 0 ? std::max(line - 1, 0LL) : line;
+        };
+        text += QStringLiteral("@@ -%1,%2 +%3,%4 @@\n").arg(start(hunk.a, hunk.b)).arg(hunk.b).arg(start(hunk.c, hunk.d)).arg(hunk.d);
         const auto add = [&text](const auto &lines) {
             for (const auto &line : lines) {
                 const QChar mark = line.second.type == dtl::SES_ADD ? QLatin1Char('+')

@@ -6,9 +6,10 @@
 // in a mount namespace of its own.
 
 #include "server/backups.h"
+#include "loadedpage.h"
 #include "page/cups_configuration_module.h"
-#include "server/serversession.h"
 #include "pagemessages.h"
+#include "server/serversession.h"
 #include "testscheduler.h"
 
 #include <KMessageWidget>
@@ -204,7 +205,8 @@ void BackupsTest::noWritingThroughLinks()
     // and its mode stays.
     const QString elsewhere = m_dataHome->filePath(QStringLiteral("elsewhere"));
     QVERIFY(QDir().mkpath(elsewhere));
-    QVERIFY(QFile::setPermissions(elsewhere, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    QVERIFY(QFile::setPermissions(elsewhere,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther));
     QVERIFY(QFile::link(elsewhere, Backups::baseFolder()));
     QString error;
     QVERIFY(Backups::save(QStringLiteral("links.example:631"), "Listen *:631\n", &error).isEmpty());
@@ -263,10 +265,8 @@ void BackupsTest::fullDiskRefusesTheStore()
         while (filler.write(block) == block.size()) { }
     }
 
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), TestScheduler::openServerText("MaxJobs 700\n" + QByteArray(8000, '#') + "\n")));
-    CupsConfigurationModule page;
-    page.access();
-    QVERIFY(page.session()->isLoaded());
+    LoadedPage page(TestScheduler::openServerText("MaxJobs 700\n" + QByteArray(8000, '#') + "\n"));
+    QVERIFY(page.isLoaded());
     page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(701);
     page.change();
     // The older backups are all there as they were, and nothing is left of the new one.

@@ -8,11 +8,11 @@
 
 #include "config/commonsettings.h"
 #include "config/confignode.h"
-#include "page/cups_configuration_module.h"
-#include "server/serversession.h"
-#include "responder.h"
-#include "testscheduler.h"
 #include "modaldriver.h"
+#include "page/cups_configuration_module.h"
+#include "responder.h"
+#include "server/serversession.h"
+#include "testscheduler.h"
 
 #include <KMessageWidget>
 

@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "widgets/addeditdeltreewidget.h"
+#include "modaldriver.h"
 #include "page/cups_configuration_module.h"
 #include "screenfit.h"
 #include "settingswindow.h"
-#include "modaldriver.h"
+#include "widgets/addeditdeltreewidget.h"
 
 #include <KMessageWidget>
 #include <KPluginFactory>

@@ -4,12 +4,12 @@
 #include "dialogs/acladddialog.h"
 #include "dialogs/aclrequiredialog.h"
 #include "dialogs/aclwidget.h"
-#include "widgets/addeditdeltreewidget.h"
 #include "dialogs/limitdialog.h"
 #include "dialogs/listendialog.h"
 #include "dialogs/locationdialog.h"
 #include "dialogs/policydialog.h"
 #include "modaldriver.h"
+#include "widgets/addeditdeltreewidget.h"
 
 #include <KUser>
 
@@ -19,14 +19,14 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QScreen>
-#include <QHeaderView>
 #include <QTest>
 
 namespace

@@ -4,9 +4,9 @@
 // What storing from the page writes for a loaded file: the page's values merged into the
 // loaded tree, defaults dropped, and nothing the administrator did not edit changed in meaning.
 
-#include "widgets/addeditdeltreewidget.h"
-#include "page/cups_configuration_module.h"
 #include "modaldriver.h"
+#include "page/cups_configuration_module.h"
+#include "widgets/addeditdeltreewidget.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,13 +4,13 @@
 // The page's own reactions: its lists edited through the modal dialogs, the default policy,
 // the remote-access check box, the TLS limits and the unit and "custom" handlers.
 
-#include "widgets/addeditdeltreewidget.h"
 #include "config/confignode.h"
-#include "page/cups_configuration_module.h"
 #include "dialogs/listendialog.h"
 #include "dialogs/locationdialog.h"
 #include "dialogs/policydialog.h"
 #include "modaldriver.h"
+#include "page/cups_configuration_module.h"
+#include "widgets/addeditdeltreewidget.h"
 
 #include <QAction>
 #include <QApplication>

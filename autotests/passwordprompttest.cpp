@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 #include "page/cups_configuration_module.h"
-#include "server/serversession.h"
 #include "pagemessages.h"
 #include "passwordanswerer.h"
+#include "server/serversession.h"
 #include "testscheduler.h"
 
 #include <KMessageWidget>

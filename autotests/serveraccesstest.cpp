@@ -1,17 +1,18 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "widgets/addeditdeltreewidget.h"
-#include "widgets/busywait.h"
-#include "page/cups_configuration_module.h"
-#include "server/serversession.h"
 #include "dialogs/locationdialog.h"
+#include "loadedpage.h"
+#include "modaldriver.h"
+#include "page/cups_configuration_module.h"
 #include "pagemessages.h"
-#include "server/queuequery.h"
 #include "responder.h"
+#include "server/queuequery.h"
+#include "server/serversession.h"
 #include "settingswindow.h"
 #include "testscheduler.h"
-#include "modaldriver.h"
+#include "widgets/addeditdeltreewidget.h"
+#include "widgets/busywait.h"
 
 #include <KMessageWidget>
 
@@ -29,8 +30,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cups/cups.h>
@@ -250,9 +251,8 @@ void ServerAccessTest::storeWithoutEdits()
     const QByteArray original = serverText(
         "KeepAlive On\nMaxJobs 500\nLogLevel warn\nJobKillDelay 300\nPageLogFormat\n"
         "# keep me\nErrorLog syslog\n<Policy default>\n  JobPrivateAccess default\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), original));
-    CupsConfigurationModule page;
-    page.access();
+    LoadedPage page(original);
+    QVERIFY(page.isLoaded());
     QCOMPARE(messageCount(page), 0);
     QSignalSpy changed(&page, qOverload<bool>(&KCModule::changed));
 
@@ -320,9 +320,8 @@ void ServerAccessTest::typedTextArrivesAsUtf8()
 {
     // A comment in Latin-1 and one in UTF-8: both are the administrator's bytes.
     const QByteArray comments = "# caf\xe9 latin-1\n# caf\xc3\xa9 utf-8\n";
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText(comments + "ServerAdmin \xc3\xa9t\xc3\xa9@example.org\n")));
-    CupsConfigurationModule page;
-    page.access();
+    LoadedPage page(serverText(comments + "ServerAdmin \xc3\xa9t\xc3\xa9@example.org\n"));
+    QVERIFY(page.isLoaded());
     QCOMPARE(widget<QLineEdit>(page, "eServerAdmin")->text(), QStringLiteral("été@example.org"));
 
     const QString name = QStringLiteral("Принтер-сервер");
@@ -412,9 +411,8 @@ void ServerAccessTest::fetchFailures()
     QFETCH(QString, error);
     QFETCH(QString, warning);
 
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText("MaxJobs 700\n")));
-    CupsConfigurationModule page;
-    page.access();
+    LoadedPage page(serverText("MaxJobs 700\n"));
+    QVERIFY(page.isLoaded());
     QCOMPARE(widget<QSpinBox>(page, "sbMaxJobs")->value(), 700);
 
     if (!server.isEmpty()) {

@@ -5,14 +5,14 @@
 // whole file as text, and the server's logs. With ZARVO_SHOT_DIR set, each window is also
 // saved there as a PNG.
 
-#include "page/serverbuttons.h"
-#include "page/changeswindow.h"
 #include "dialogs/connectdialog.h"
+#include "page/changeswindow.h"
 #include "page/cups_configuration_module.h"
-#include "server/serversession.h"
 #include "page/fileeditor.h"
 #include "page/logswindow.h"
+#include "page/serverbuttons.h"
 #include "server/serverchoice.h"
+#include "server/serversession.h"
 
 #include "modaldriver.h"
 #include "pagemessages.h"
@@ -356,31 +356,31 @@ void ServerButtonsTest::editWholeFile()
     bool stored = false;
     QString storeMessage;
     ModalDriver steps({[&](QWidget *window) {
-                          auto editor = qobject_cast<FileEditor *>(window);
-                          QVERIFY(editor);
-                          LineNumberedEdit *text = editor->editor();
-                          text->moveCursor(QTextCursor::End);
-                          wrapperLine = text->textCursor().blockNumber() + 1;
-                          text->insertPlainText(QString::fromLatin1(wrapper));
-                          editor->showChanges();
-                          // Refused with its line marked, and nothing stored.
-                          QVERIFY(!editor->store());
-                          refusedMarks = text->markedLines();
-                          refusedMessage = editor->findChild<KMessageWidget *>(QStringLiteral("mwEditor"))->text();
-                          shoot(editor, QStringLiteral("file-editor"));
-                          text->undo();
-                          QCOMPARE(editor->bytes(), start);
-                          text->moveCursor(QTextCursor::End);
-                          text->insertPlainText(QString::fromLatin1(alias));
-                          stored = editor->store();
-                          storeMessage = editor->findChild<KMessageWidget *>(QStringLiteral("mwEditor"))->text();
-                      },
-                      [&](QWidget *window) {
-                          auto changes = qobject_cast<ChangesWindow *>(window);
-                          QVERIFY(changes);
-                          diff = changes->findChild<QPlainTextEdit *>(QStringLiteral("teChanges"))->toPlainText();
-                          changes->reject();
-                      }});
+                           auto editor = qobject_cast<FileEditor *>(window);
+                           QVERIFY(editor);
+                           LineNumberedEdit *text = editor->editor();
+                           text->moveCursor(QTextCursor::End);
+                           wrapperLine = text->textCursor().blockNumber() + 1;
+                           text->insertPlainText(QString::fromLatin1(wrapper));
+                           editor->showChanges();
+                           // Refused with its line marked, and nothing stored.
+                           QVERIFY(!editor->store());
+                           refusedMarks = text->markedLines();
+                           refusedMessage = editor->findChild<KMessageWidget *>(QStringLiteral("mwEditor"))->text();
+                           shoot(editor, QStringLiteral("file-editor"));
+                           text->undo();
+                           QCOMPARE(editor->bytes(), start);
+                           text->moveCursor(QTextCursor::End);
+                           text->insertPlainText(QString::fromLatin1(alias));
+                           stored = editor->store();
+                           storeMessage = editor->findChild<KMessageWidget *>(QStringLiteral("mwEditor"))->text();
+                       },
+                       [&](QWidget *window) {
+                           auto changes = qobject_cast<ChangesWindow *>(window);
+                           QVERIFY(changes);
+                           diff = changes->findChild<QPlainTextEdit *>(QStringLiteral("teChanges"))->toPlainText();
+                           changes->reject();
+                       }});
     page.findChild<QPushButton *>(QStringLiteral("pbEditFile"))->click();
     QVERIFY(waitFor(steps));
 
@@ -404,34 +404,34 @@ void ServerButtonsTest::editorAsksBeforeClosing()
     bool stayedOpen = false;
     bool closed = false;
     ModalDriver steps({[&](QWidget *window) {
-                          auto editor = qobject_cast<FileEditor *>(window);
-                          QVERIFY(editor);
-                          editor->editor()->insertPlainText(QStringLiteral("# typed\n"));
-                          // Enter in the find field finds; it neither stores nor closes.
-                          auto find = editor->findChild<QLineEdit *>(QStringLiteral("leFind"));
-                          find->setText(QStringLiteral("Listen"));
-                          find->setFocus();
-                          QTest::keyClick(find, Qt::Key_Return);
-                          QVERIFY(editor->isVisible());
-                          QCOMPARE(editor->editor()->textCursor().selectedText(), QStringLiteral("Listen"));
-                          // Ctrl+F from the text goes back to the find field.
-                          editor->editor()->setFocus();
-                          QTest::keySequence(editor->editor(), QKeySequence::Find);
-                          QCOMPARE(QApplication::focusWidget(), find);
-                          // Escape there ends the search: the field is cleared, the text has
-                          // the focus, and nothing asks about closing.
-                          QTest::keyClick(find, Qt::Key_Escape);
-                          QVERIFY(find->text().isEmpty());
-                          QCOMPARE(QApplication::focusWidget(), editor->editor());
-                          QVERIFY(editor->isVisible());
-                          // From the text, Escape asks before it closes.
-                          QTest::keyClick(editor->editor(), Qt::Key_Escape);
-                          stayedOpen = editor->isVisible();
-                          editor->reject();
-                          closed = !editor->isVisible();
-                      },
-                      answer(QMessageBox::Cancel),
-                      answer(QMessageBox::Discard)});
+                           auto editor = qobject_cast<FileEditor *>(window);
+                           QVERIFY(editor);
+                           editor->editor()->insertPlainText(QStringLiteral("# typed\n"));
+                           // Enter in the find field finds; it neither stores nor closes.
+                           auto find = editor->findChild<QLineEdit *>(QStringLiteral("leFind"));
+                           find->setText(QStringLiteral("Listen"));
+                           find->setFocus();
+                           QTest::keyClick(find, Qt::Key_Return);
+                           QVERIFY(editor->isVisible());
+                           QCOMPARE(editor->editor()->textCursor().selectedText(), QStringLiteral("Listen"));
+                           // Ctrl+F from the text goes back to the find field.
+                           editor->editor()->setFocus();
+                           QTest::keySequence(editor->editor(), QKeySequence::Find);
+                           QCOMPARE(QApplication::focusWidget(), find);
+                           // Escape there ends the search: the field is cleared, the text has
+                           // the focus, and nothing asks about closing.
+                           QTest::keyClick(find, Qt::Key_Escape);
+                           QVERIFY(find->text().isEmpty());
+                           QCOMPARE(QApplication::focusWidget(), editor->editor());
+                           QVERIFY(editor->isVisible());
+                           // From the text, Escape asks before it closes.
+                           QTest::keyClick(editor->editor(), Qt::Key_Escape);
+                           stayedOpen = editor->isVisible();
+                           editor->reject();
+                           closed = !editor->isVisible();
+                       },
+                       answer(QMessageBox::Cancel),
+                       answer(QMessageBox::Discard)});
     page.findChild<QPushButton *>(QStringLiteral("pbEditFile"))->click();
     QVERIFY(waitFor(steps));
     QVERIFY(stayedOpen);

@@ -5,18 +5,17 @@
 // ends in bounded time, and the messages say what happened to which server.
 
 #include "server/servertransfer.h"
-#include "widgets/addeditdeltreewidget.h"
 #include "config/confignode.h"
 #include "page/cups_configuration_module.h"
-#include "server/serversession.h"
 #include "pagemessages.h"
-#include "server/queuequery.h"
 #include "responder.h"
+#include "server/queuequery.h"
+#include "server/serversession.h"
 #include "server/storesequence.h"
 #include "testscheduler.h"
+#include "widgets/addeditdeltreewidget.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QLocale>
 #include <QMutex>
 #include <QRegularExpression>
@@ -25,6 +24,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <cups/ipp.h>
 

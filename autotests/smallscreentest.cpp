@@ -6,13 +6,13 @@
 // pixels). And no two things shown at once share a mnemonic, nor take one of the settings
 // center's buttons. Run in English and in Russian (LANGUAGE), whose texts are longer.
 
-#include "widgets/accelerators.h"
 #include "config/confignode.h"
 #include "dialogs/connectdialog.h"
 #include "page/cups_configuration_module.h"
 #include "page/fileeditor.h"
-#include "server/serversession.h"
 #include "page/logswindow.h"
+#include "server/serversession.h"
+#include "widgets/accelerators.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -25,11 +25,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>

@@ -4,20 +4,21 @@
 // What the administrator sees around a store: the preview of the upload, the server's file,
 // the check that the server came back with it, and the backups that undo a store.
 
-#include "server/backups.h"
-#include "page/changeswindow.h"
-#include "page/restoredialog.h"
-#include "config/filediff.h"
 #include "config/confignode.h"
+#include "config/filediff.h"
+#include "loadedpage.h"
+#include "modaldriver.h"
+#include "page/changeswindow.h"
 #include "page/cups_configuration_module.h"
-#include "server/serversession.h"
+#include "page/restoredialog.h"
 #include "pagemessages.h"
 #include "responder.h"
+#include "server/backups.h"
+#include "server/serversession.h"
 #include "server/servertransfer.h"
 #include "server/storesequence.h"
-#include "testscheduler.h"
 #include "server/uploadcheck.h"
-#include "modaldriver.h"
+#include "testscheduler.h"
 
 #include <KMessageWidget>
 
@@ -31,8 +32,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -157,9 +158,8 @@ void StoreVerifyTest::previewIsTheStore()
 
 void StoreVerifyTest::nothingToStore()
 {
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), TestScheduler::openServerText("MaxJobs 700\nMaxLogSize 2m\n")));
-    CupsConfigurationModule page;
-    page.access();
+    LoadedPage page(TestScheduler::openServerText("MaxJobs 700\nMaxLogSize 2m\n"));
+    QVERIFY(page.isLoaded());
     Preview seen = preview(page);
     QCOMPARE(seen.changes, QString());
     QVERIFY2(seen.summary.startsWith(QStringLiteral("Nothing to store")), qPrintable(seen.summary));
@@ -178,10 +178,8 @@ void StoreVerifyTest::defaultsAreNamedApart()
 {
     // The page leaves out a loaded line that holds the scheduler's default once anything is
     // stored; the state line and the preview say so apart from the edit.
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), TestScheduler::openServerText("MaxJobs 500\nMaxCopies 100\n")));
-    CupsConfigurationModule page;
-    page.access();
-    QVERIFY(page.session()->isLoaded());
+    LoadedPage page(TestScheduler::openServerText("MaxJobs 500\nMaxCopies 100\n"));
+    QVERIFY(page.isLoaded());
     page.findChild<QSpinBox *>(QStringLiteral("sbMaxCopies"))->setValue(12);
     auto state = page.findChild<QLabel *>(QStringLiteral("lbState"));
     // The page also writes the scheduler's default log size, which the file does not name.
@@ -200,9 +198,8 @@ void StoreVerifyTest::defaultsAreNamedApart()
 void StoreVerifyTest::restoreUndoesAStore()
 {
     // A file the page writes back as it is, so that nothing is pending after the load.
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), TestScheduler::openServerText("MaxJobs 700\n")));
-    CupsConfigurationModule page;
-    page.access();
+    LoadedPage page(TestScheduler::openServerText("MaxJobs 700\n"));
+    QVERIFY(page.isLoaded());
     const QByteArray before = page.uploadBytes();
     QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), before));
     page.access();

@@ -3,8 +3,8 @@
 
 // The page in Russian: run with LANGUAGE=ru and the build's catalogs on XDG_DATA_DIRS.
 
-#include "page/cups_configuration_module.h"
 #include "dialogs/locationdialog.h"
+#include "page/cups_configuration_module.h"
 #include "screenfit.h"
 
 #include <KLocalizedString>

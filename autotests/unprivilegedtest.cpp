@@ -5,11 +5,11 @@
 // group, not root, reaching a scheduler with the stock file through its domain socket.
 // Started by unprivileged-test.sh as that user; ZARVO_TEST_USER and ZARVO_TEST_PASSWORD name it.
 
-#include "server/backups.h"
 #include "page/cups_configuration_module.h"
-#include "server/serversession.h"
 #include "pagemessages.h"
 #include "passwordanswerer.h"
+#include "server/backups.h"
+#include "server/serversession.h"
 #include "server/servertransfer.h"
 #include "server/uploadcheck.h"
 

@@ -6,15 +6,15 @@
 
 #include "dialogs/acladddialog.h"
 #include "dialogs/aclwidget.h"
-#include "widgets/addeditdeltreewidget.h"
-#include "page/cups_configuration_module.h"
-#include "server/serversession.h"
 #include "dialogs/locationdialog.h"
-#include "pagemessages.h"
-#include "server/storesequence.h"
-#include "testscheduler.h"
-#include "server/uploadcheck.h"
 #include "modaldriver.h"
+#include "page/cups_configuration_module.h"
+#include "pagemessages.h"
+#include "server/serversession.h"
+#include "server/storesequence.h"
+#include "server/uploadcheck.h"
+#include "testscheduler.h"
+#include "widgets/addeditdeltreewidget.h"
 
 #include <KMessageWidget>
 

@@ -13,11 +13,11 @@
 // cups-daemon and cups-client installed:
 //   apply-bench [--pairs N]
 
+#include "config/confignode.h"
 #include "page/cups_configuration_module.h"
 #include "server/serversession.h"
 #include "server/servertransfer.h"
 #include "server/storesequence.h"
-#include "config/confignode.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -8,9 +8,9 @@
 // With --server, also compares the page's fetch-and-show of the server's file with a bare
 // cupsGetFile of the same file (the server must serve it without a password).
 
-#include "page/changeswindow.h"
-#include "config/filediff.h"
 #include "config/confignode.h"
+#include "config/filediff.h"
+#include "page/changeswindow.h"
 #include "page/cups_configuration_module.h"
 #include "server/serversession.h"
 #include "server/uploadcheck.h"
@@ -135,7 +135,11 @@ void measureFetch(const QByteArray &server)
         cupsGetFile(http, "/admin/conf/cupsd.conf", QFile::encodeName(file.fileName()).constData());
         httpClose(http);
     });
-    std::printf("fetch: page_ms=%.2f bare_ms=%.2f ratio=%.2f%s\n", pageMs, bareMs, pageMs / bareMs, page.session()->isLoaded() ? "" : " (the page did not load)");
+    std::printf("fetch: page_ms=%.2f bare_ms=%.2f ratio=%.2f%s\n",
+                pageMs,
+                bareMs,
+                pageMs / bareMs,
+                page.session()->isLoaded() ? "" : " (the page did not load)");
 }
 }
 

@@ -15,8 +15,8 @@
 // The server must serve its cupsd.conf without a password.
 
 #include "page/cups_configuration_module.h"
-#include "server/serversession.h"
 #include "page/fileeditor.h"
+#include "server/serversession.h"
 #include "ui_cups_configuration_module.h"
 #include "zarvokcmodule.h"
 

@@ -7,13 +7,13 @@
 //   --accept-dialogs IN OUT  the same, after opening every location and policy, and every
 //                            limit inside them, in its dialog and pressing OK unchanged
 
-#include "widgets/addeditdeltreewidget.h"
 #include "config/confignode.h"
-#include "page/cups_configuration_module.h"
 #include "dialogs/limitdialog.h"
 #include "dialogs/locationdialog.h"
 #include "dialogs/policydialog.h"
 #include "modaldriver.h"
+#include "page/cups_configuration_module.h"
+#include "widgets/addeditdeltreewidget.h"
 
 #include <QApplication>
 #include <QStringList>

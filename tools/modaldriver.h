@@ -101,11 +101,10 @@ private:
 template<typename T>
 void whenShown(const std::function<void(T *)> &action)
 {
-    auto driver = new ModalDriver(
-        {[action](QWidget *window) {
-            action(static_cast<T *>(window));
-        }},
-        &T::staticMetaObject);
+    auto driver = new ModalDriver({[action](QWidget *window) {
+                                      action(static_cast<T *>(window));
+                                  }},
+                                  &T::staticMetaObject);
     driver->deleteWhenDone();
 }
 

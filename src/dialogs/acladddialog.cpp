@@ -3,9 +3,9 @@
 
 #include "dialogs/acladddialog.h"
 
-#include "widgets/fieldinput.h"
-#include "widgets/dialoglayout.h"
 #include "config/listenaddress.h"
+#include "widgets/dialoglayout.h"
+#include "widgets/fieldinput.h"
 
 #include <KLocalizedString>
 

@@ -3,8 +3,8 @@
 
 #include "dialogs/aclrequiredialog.h"
 
-#include "widgets/fieldinput.h"
 #include "widgets/dialoglayout.h"
+#include "widgets/fieldinput.h"
 
 #include <KLocalizedString>
 #include <KUser>

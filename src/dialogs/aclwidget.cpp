@@ -3,9 +3,9 @@
 
 #include "dialogs/aclwidget.h"
 
+#include "config/filetext.h"
 #include "dialogs/acladddialog.h"
 #include "dialogs/aclrequiredialog.h"
-#include "config/filetext.h"
 #include "ui_aclwidget.h"
 
 #include <KLocalizedString>

@@ -4,11 +4,11 @@
 #include "dialogs/limitdialog.h"
 
 #include "dialogs/aclwidget.h"
-#include "widgets/fieldinput.h"
-#include "widgets/accessibility.h"
-#include "widgets/dialoglayout.h"
 #include "kcm_cups_debug.h"
 #include "ui_limitdialog.h"
+#include "widgets/accessibility.h"
+#include "widgets/dialoglayout.h"
+#include "widgets/fieldinput.h"
 
 #include <KLocalizedString>
 

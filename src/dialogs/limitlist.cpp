@@ -3,9 +3,9 @@
 
 #include "dialogs/limitlist.h"
 
-#include "widgets/addeditdeltreewidget.h"
-#include "kcm_cups_debug.h"
 #include "dialogs/limitdialog.h"
+#include "kcm_cups_debug.h"
+#include "widgets/addeditdeltreewidget.h"
 
 #include <KLocalizedString>
 

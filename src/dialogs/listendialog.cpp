@@ -5,8 +5,8 @@
 
 #include "config/listenaddress.h"
 
-#include "widgets/fieldinput.h"
 #include "widgets/dialoglayout.h"
+#include "widgets/fieldinput.h"
 
 #include <KLocalizedString>
 

@@ -4,9 +4,9 @@
 #include "dialogs/locationdialog.h"
 
 #include "dialogs/aclwidget.h"
+#include "dialogs/limitlist.h"
 #include "widgets/addeditdeltreewidget.h"
 #include "widgets/dialoglayout.h"
-#include "dialogs/limitlist.h"
 
 #include <KLocalizedString>
 

@@ -22,9 +22,10 @@ bool PasswordPrompt::ask(const QString &prompt, bool refused, QString &user, QSt
     dialog->setUsername(user);
     if (refused) {
         // The banner holds one short line (it does not wrap); the way out goes with the prompt.
-        dialog->setPrompt(i18n("%1\n\nChanging the configuration needs a user of the scheduler's administrative group (SystemGroup in "
-                               "cups-files.conf, usually root or the members of lpadmin).",
-                               prompt));
+        dialog->setPrompt(
+            i18n("%1\n\nChanging the configuration needs a user of the scheduler's administrative group (SystemGroup in "
+                 "cups-files.conf, usually root or the members of lpadmin).",
+                 prompt));
         dialog->showErrorMessage(i18n("The server did not accept the user name or password."), KPasswordDialog::PasswordError);
     } else {
         dialog->setPrompt(prompt);

@@ -4,11 +4,11 @@
 #include "dialogs/policydialog.h"
 
 #include "config/accessrules.h"
-#include "widgets/addeditdeltreewidget.h"
-#include "widgets/fieldinput.h"
-#include "widgets/dialoglayout.h"
 #include "config/filetext.h"
 #include "dialogs/limitlist.h"
+#include "widgets/addeditdeltreewidget.h"
+#include "widgets/dialoglayout.h"
+#include "widgets/fieldinput.h"
 
 #include <KLocalizedString>
 

@@ -3,12 +3,12 @@
 
 #include "page/changeswindow.h"
 
+#include "config/confignode.h"
 #include "config/filediff.h"
+#include "config/filetext.h"
 #include "server/backups.h"
 #include "widgets/accessibility.h"
 #include "widgets/dialoglayout.h"
-#include "config/confignode.h"
-#include "config/filetext.h"
 
 #include <KLocalizedString>
 #include <KSyntaxHighlighting/Definition>

@@ -8,7 +8,6 @@
 #include <QMap>
 #include <QObject>
 
-
 class ServerSession;
 class QAbstractButton;
 class QCheckBox;

@@ -89,11 +89,11 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     populateFixedItems();
     // Where 0 means no limit or another setting's limit, the field says so instead of "0".
     const QList<QPair<QSpinBox *, QString>> zeroMeanings{{ui->sbMaxJobs, i18n("Unlimited")},
-                                                        {ui->sbMaxJobTime, i18n("Unlimited")},
-                                                        {ui->sbLimitRequestBody, i18n("Unlimited")},
-                                                        {ui->sbMaxJobsPerPrinter, i18n("As many as Max jobs")},
-                                                        {ui->sbMaxJobsPerUser, i18n("As many as Max jobs")},
-                                                        {ui->sbMaxClientsPerHost, i18n("As many as Max clients")}};
+                                                         {ui->sbMaxJobTime, i18n("Unlimited")},
+                                                         {ui->sbLimitRequestBody, i18n("Unlimited")},
+                                                         {ui->sbMaxJobsPerPrinter, i18n("As many as Max jobs")},
+                                                         {ui->sbMaxJobsPerUser, i18n("As many as Max jobs")},
+                                                         {ui->sbMaxClientsPerHost, i18n("As many as Max clients")}};
     for (const auto &zero : zeroMeanings) {
         if (zero.first->minimum() == 0 && zero.first->specialValueText().isEmpty()) {
             zero.first->setSpecialValueText(zero.second);

@@ -3,14 +3,14 @@
 
 #include "page/fileeditor.h"
 
-#include "widgets/busywait.h"
-#include "page/changeswindow.h"
-#include "widgets/accessibility.h"
-#include "widgets/dialoglayout.h"
 #include "config/filetext.h"
+#include "page/changeswindow.h"
 #include "server/serverchoice.h"
 #include "server/serversession.h"
 #include "server/uploadcheck.h"
+#include "widgets/accessibility.h"
+#include "widgets/busywait.h"
+#include "widgets/dialoglayout.h"
 
 #include <KColorScheme>
 #include <KLocalizedString>
@@ -490,8 +490,7 @@ bool FileEditor::startFromDefault()
         // it; on this computer it can be read where the package installs it.
         const QString local = ServerChoice::isThisComputer(m_session->target()) ? localDefaultFile(&text) : QString();
         if (local.isEmpty()) {
-            showMessage(fetched.status == 404 ? i18n("The server %1 keeps no default configuration file (cupsd.conf.default).", server)
-                                              : fetched.error,
+            showMessage(fetched.status == 404 ? i18n("The server %1 keeps no default configuration file (cupsd.conf.default).", server) : fetched.error,
                         KMessageWidget::Error);
             return false;
         }

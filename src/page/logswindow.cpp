@@ -3,30 +3,30 @@
 
 #include "page/logswindow.h"
 
+#include "config/confignode.h"
 #include "widgets/accessibility.h"
 #include "widgets/dialoglayout.h"
-#include "config/confignode.h"
 
 #include <KLocalizedString>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGuiApplication>
-#include <QMenu>
-#include <QTimer>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextCodec>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -344,7 +344,8 @@ void LogView::show(const QStringList &shown, const QVector<int> &rows, int match
     m_text->verticalScrollBar()->setValue(m_text->verticalScrollBar()->maximum());
     if (matching > rows.size()) {
         const QLocale locale;
-        m_note->setText(i18n("Only the newest %1 of %2 lines are shown; the filter finds older ones.", locale.toString(rows.size()), locale.toString(matching)));
+        m_note->setText(
+            i18n("Only the newest %1 of %2 lines are shown; the filter finds older ones.", locale.toString(rows.size()), locale.toString(matching)));
         m_note->show();
     }
     Q_EMIT linesShown();

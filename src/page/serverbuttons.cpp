@@ -6,8 +6,8 @@
 #include "dialogs/connectdialog.h"
 #include "page/fileeditor.h"
 #include "page/formfile.h"
-#include "server/common.h"
 #include "page/logswindow.h"
+#include "server/common.h"
 #include "server/serverchoice.h"
 #include "server/serversession.h"
 
@@ -91,12 +91,12 @@ bool ServerButtons::settleEdits()
     if (!m_changed) {
         return true;
     }
-    QMessageBox question(
-        QMessageBox::Warning,
-        i18n("Unsaved Changes"),
-        i18n("The settings of %1 have been changed.\nDo you want to apply the changes or discard them before connecting to another server?", m_session->serverName()),
-        QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel,
-        m_page);
+    QMessageBox question(QMessageBox::Warning,
+                         i18n("Unsaved Changes"),
+                         i18n("The settings of %1 have been changed.\nDo you want to apply the changes or discard them before connecting to another server?",
+                              m_session->serverName()),
+                         QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel,
+                         m_page);
     question.setDefaultButton(QMessageBox::Apply);
     KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Apply)), KStandardGuiItem::Apply);
     KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Discard)), KStandardGuiItem::Discard);

@@ -3,8 +3,8 @@
 
 #pragma once
 
-#include "server/servertransfer.h"
 #include "server/queuelist.h"
+#include "server/servertransfer.h"
 
 #include <QObject>
 #include <QStringList>

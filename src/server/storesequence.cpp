@@ -3,8 +3,8 @@
 
 #include "server/storesequence.h"
 
-#include "server/backups.h"
 #include "config/confignode.h"
+#include "server/backups.h"
 #include "server/servertransfer.h"
 #include "server/uploadcheck.h"
 

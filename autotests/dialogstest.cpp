@@ -484,15 +484,40 @@ void DialogsTest::requireDialog()
 {
     AclRequireDialog dialog(nullptr);
     auto names = dialog.findChildren<QComboBox *>().at(1);
-    // The system's accounts in its own order (every Debian system starts with these four),
-    // then the scheduler's two names.
-    QStringList shown;
-    for (int i = 0; i < names->count(); ++i) {
-        shown << names->itemText(i);
+    const auto shownNames = [names] {
+        QStringList shown;
+        for (int i = 0; i < names->count(); ++i) {
+            shown << names->itemText(i);
+        }
+        return shown;
+    };
+    // The scheduler's two names first, then the people of this computer: no system account.
+    QStringList shown = shownNames();
+    QCOMPARE(shown.mid(0, 2), QStringList({QStringLiteral("@SYSTEM"), QStringLiteral("@OWNER")}));
+    for (const QString &name : shown.mid(2)) {
+        QVERIFY2(KUser(name).userId().nativeId() >= 1000, qPrintable(name));
     }
-    QCOMPARE(shown.mid(0, 4), QStringList({QStringLiteral("root"), QStringLiteral("daemon"), QStringLiteral("bin"), QStringLiteral("sys")}));
-    QCOMPARE(shown.mid(shown.size() - 2), QStringList({QStringLiteral("@SYSTEM"), QStringLiteral("@OWNER")}));
-    QCOMPARE(dialog.nameText(), QStringLiteral("root"));
+    for (const char *system : {"root", "daemon", "bin", "lp", "nobody"}) {
+        QVERIFY(!shown.contains(QLatin1String(system)));
+    }
+    QCOMPARE(dialog.nameText(), QStringLiteral("@SYSTEM"));
+    // Groups of this computer follow the two names as well.
+    QVERIFY(dialog.setType(QStringLiteral("group")));
+    shown = shownNames();
+    QCOMPARE(shown.mid(0, 2), QStringList({QStringLiteral("@SYSTEM"), QStringLiteral("@OWNER")}));
+    QVERIFY(shown.contains(QStringLiteral("root")));
+    QVERIFY(dialog.setType(QStringLiteral("user")));
+
+    // Another computer's scheduler knows none of this computer's accounts.
+    AclRequireDialog::setLocalAccountsShown(false);
+    for (const char *type : {"user", "group"}) {
+        AclRequireDialog remote(nullptr);
+        QVERIFY(remote.setType(QLatin1String(type)));
+        auto remoteNames = remote.findChildren<QComboBox *>().at(1);
+        QCOMPARE(remoteNames->count(), 2);
+        QCOMPARE(remoteNames->itemText(0), QStringLiteral("@SYSTEM"));
+    }
+    AclRequireDialog::setLocalAccountsShown(true);
 
     QVERIFY(dialog.setType(QStringLiteral("valid-user")));
     QVERIFY(!names->isEnabled());
@@ -500,7 +525,7 @@ void DialogsTest::requireDialog()
     QVERIFY(!dialog.setType(QStringLiteral("owner")));
     QVERIFY(dialog.setType(QStringLiteral("group")));
     QVERIFY(names->isEnabled());
-    QCOMPARE(names->itemText(names->count() - 1), QStringLiteral("@OWNER"));
+    QCOMPARE(names->itemText(1), QStringLiteral("@OWNER"));
     QVERIFY(dialog.setName(QStringLiteral("@OWNER")));
     QCOMPARE(dialog.nameText(), QStringLiteral("@OWNER"));
 

@@ -5,6 +5,7 @@
 // loaded tree, defaults dropped, and nothing the administrator did not edit changed in meaning.
 
 #include "modaldriver.h"
+#include "pagemessages.h"
 #include "page/cups_configuration_module.h"
 #include "widgets/addeditdeltreewidget.h"
 
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollArea>
@@ -49,6 +51,8 @@ private Q_SLOTS:
     void fieldsStayOnOneLine();
     void wheelScrollsAndDoesNotEdit();
     void zeroSaysWhatItMeans();
+    void serverNameIsAHost_data();
+    void serverNameIsAHost();
 };
 
 void OptionsTest::store_data()
@@ -412,5 +416,48 @@ void OptionsTest::zeroSaysWhatItMeans()
 }
 
 QTEST_MAIN(OptionsTest)
+
+void OptionsTest::serverNameIsAHost_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("short name") << QStringLiteral("printhost") << true;
+    QTest::newRow("qualified name") << QStringLiteral("print-1.example.com") << true;
+    QTest::newRow("root's dot") << QStringLiteral("printhost.example.com.") << true;
+    QTest::newRow("IPv4") << QStringLiteral("192.168.1.5") << true;
+    QTest::newRow("IPv6") << QStringLiteral("[fe80::1]") << true;
+    // A stray Alt+letter with a Russian layout.
+    QTest::newRow("Cyrillic letter") << QString::fromUtf8("\xd0\xbe") << false;
+    QTest::newRow("leading hyphen") << QStringLiteral("-printhost") << false;
+    QTest::newRow("empty part") << QStringLiteral("print..example.com") << false;
+    QTest::newRow("underscore") << QStringLiteral("print_host") << false;
+    QTest::newRow("IPv4 part above 255") << QStringLiteral("192.168.1.256") << false;
+    QTest::newRow("unclosed IPv6") << QStringLiteral("[fe80::1") << false;
+    QTest::newRow("with a port") << QStringLiteral("printhost:631") << false;
+}
+
+void OptionsTest::serverNameIsAHost()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+    CupsConfigurationModule page;
+    page.setOptions(ConfigNode::fromFileData("ServerName printhost\nListen localhost:631\n"));
+    auto field = page.findChild<QLineEdit *>(QStringLiteral("eServerName"));
+    auto problem = page.findChild<QLabel *>(QStringLiteral("eServerNameProblem"));
+    QVERIFY(problem);
+    // As typed or pasted: through the field's validator.
+    field->selectAll();
+    field->insert(name);
+    QCOMPARE(field->text(), name);
+    QCOMPARE(!problem->isHidden(), !valid);
+    if (valid) {
+        return;
+    }
+    // Apply refuses it and says why, to which server.
+    page.change();
+    const QStringList errors = messages(page, KMessageWidget::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(name) && errors.first().startsWith(QStringLiteral("Nothing was stored on ")), qPrintable(errors.first()));
+}
 
 #include "optionstest.moc"

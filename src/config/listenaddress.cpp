@@ -180,3 +180,33 @@ QString listenPortProblem(const QString &name, const QString &value)
     }
     return i18n("%1 %2: the port %3 is out of range; a port is a number from 1 to 65535.", name, text, port);
 }
+
+QString serverNameProblem(const QString &text)
+{
+    if (text.isEmpty()) {
+        return QString();
+    }
+    const QString wrong = i18n("\"%1\" is not a host name or address: a name holds letters, digits and \"-\", in parts separated by \".\".", text);
+    // An address, in the forms the scheduler reads.
+    static const QRegularExpression numeric(QStringLiteral("^[0-9.]+$"));
+    if (text.startsWith(QLatin1Char('[')) || numeric.match(text).hasMatch()) {
+        const QString problem = addressProblem(text, AddressUse::Listen);
+        return problem.isEmpty() && !text.contains(QLatin1Char('/')) ? QString() : problem.isEmpty() ? wrong : problem;
+    }
+    // A host name: ASCII labels of at most 63 characters that neither start nor end with "-".
+    static const QRegularExpression label(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?$"));
+    QStringList labels = text.split(QLatin1Char('.'));
+    // A fully qualified name may end with its root's dot.
+    if (labels.size() > 1 && labels.constLast().isEmpty()) {
+        labels.removeLast();
+    }
+    if (text.size() > 253) {
+        return wrong;
+    }
+    for (const QString &part : qAsConst(labels)) {
+        if (!label.match(part).hasMatch()) {
+            return wrong;
+        }
+    }
+    return QString();
+}

@@ -32,3 +32,10 @@ QString addressProblem(const QString &text, AddressUse use);
  * `name` is the directive, `value` its value; empty when the port is fine or there is none.
  */
 QString listenPortProblem(const QString &name, const QString &value);
+
+/**
+ * Why `text` cannot name a server (ServerName): it is neither a host name (letters, digits
+ * and "-" in parts separated by ".") nor an IPv4 or IPv6 address. Empty when it can, and for
+ * an empty text, which names none.
+ */
+QString serverNameProblem(const QString &text);

@@ -10,6 +10,7 @@
 #include <KUser>
 
 #include <QComboBox>
+#include <QFile>
 #include <QCompleter>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -64,23 +65,69 @@ AclRequireDialog::AclRequireDialog(QWidget *parent)
     onCurrentTypeChanged(0);
 }
 
+namespace
+{
+bool s_localAccounts = true;
+
+// The range of ordinary users' ids on this computer (login.defs, with its defaults).
+QPair<qint64, qint64> ordinaryUserIds()
+{
+    qint64 first = 1000;
+    qint64 last = 60000;
+    QFile defs(QStringLiteral("/etc/login.defs"));
+    if (defs.open(QIODevice::ReadOnly)) {
+        while (!defs.atEnd()) {
+            const QList<QByteArray> words = defs.readLine(4096).simplified().split(' ');
+            bool ok = false;
+            const qint64 value = words.value(1).toLongLong(&ok);
+            if (ok && words.value(0) == "UID_MIN") {
+                first = value;
+            } else if (ok && words.value(0) == "UID_MAX") {
+                last = value;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// The people who log in to this computer: system accounts (daemon, bin, lp, nobody...) are
+// never who a print rule is about.
+QStringList ordinaryUserNames()
+{
+    const auto ids = ordinaryUserIds();
+    QStringList names;
+    const QList<KUser> users = KUser::allUsers();
+    for (const KUser &user : users) {
+        const qint64 id = user.userId().nativeId();
+        if (id >= ids.first && id <= ids.second) {
+            names << user.loginName();
+        }
+    }
+    return names;
+}
+}
+
+void AclRequireDialog::setLocalAccountsShown(bool shown)
+{
+    s_localAccounts = shown;
+}
+
 void AclRequireDialog::onCurrentTypeChanged(int index)
 {
     m_name->clear();
     m_name->setEnabled(index != 2);
     m_otherName->setEnabled(index != 2);
-    QStringList names;
-    if (index == 0) {
-        names = KUser::allUserNames();
-    } else if (index == 1) {
-        names = KUserGroup::allGroupNames();
-    } else {
+    if (index == 2) {
         return;
     }
-    // The lists keep the system's own order; the "Other name" field completes any of them.
-    m_completions->setStringList(names);
-    names << QStringLiteral("@SYSTEM") << QStringLiteral("@OWNER");
-    m_name->addItems(names);
+    // The scheduler's own names first; this computer's accounts only mean something to its
+    // own scheduler, and the "Other name" field takes any other.
+    QStringList local;
+    if (s_localAccounts) {
+        local = index == 0 ? ordinaryUserNames() : KUserGroup::allGroupNames();
+    }
+    m_completions->setStringList(local);
+    m_name->addItems(QStringList{QStringLiteral("@SYSTEM"), QStringLiteral("@OWNER")} + local);
 }
 
 bool AclRequireDialog::setType(const QVariant &keyword)

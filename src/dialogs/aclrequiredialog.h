@@ -18,6 +18,12 @@ class AclRequireDialog : public QDialog
 public:
     explicit AclRequireDialog(QWidget *parent = nullptr);
 
+    /**
+     * Whether the dialogs opened from now on offer this computer's users and groups: only
+     * when the server edited is this computer's scheduler.
+     */
+    static void setLocalAccountsShown(bool shown);
+
     bool setType(const QVariant &keyword);
     QVariant type() const;
     QString typeText() const;

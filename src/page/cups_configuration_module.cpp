@@ -6,6 +6,8 @@
 #include "config/accessrules.h"
 #include "config/duration.h"
 #include "config/filetext.h"
+#include "config/listenaddress.h"
+#include "dialogs/aclrequiredialog.h"
 #include "dialogs/listendialog.h"
 #include "dialogs/locationdialog.h"
 #include "dialogs/passwordprompt.h"
@@ -21,6 +23,7 @@
 #include "page/rulesummaries.h"
 #include "page/serverbuttons.h"
 #include "server/queuequery.h"
+#include "server/serverchoice.h"
 #include "server/serversession.h"
 #include "ui_cups_configuration_module.h"
 #include "widgets/accelerators.h"
@@ -179,6 +182,8 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     QValidator *validator = singleWordValidator(this);
     ui->eServerName->setValidator(validator);
     ui->eServerAdmin->setValidator(validator);
+    // A stray letter in the server name would go into every URI the server gives out.
+    showProblemBelow(ui->eServerName, &serverNameProblem);
 
     const auto checkBoxes = ui->tabWidget->findChildren<QCheckBox *>();
     for (QCheckBox *widget : checkBoxes) {
@@ -906,6 +911,8 @@ void CupsConfigurationModule::access()
         showState(i18n("Nothing is loaded."));
     };
 
+    // The rule dialogs offer this computer's accounts only for its own scheduler.
+    AclRequireDialog::setLocalAccountsShown(ServerChoice::isThisComputer(m_session->target()));
     // The window answers while the server does, and the fetch can be cancelled.
     const ServerTransfer::Result fetched = m_session->fetch();
     runDeferred();
@@ -942,6 +949,16 @@ void CupsConfigurationModule::access()
 void CupsConfigurationModule::change()
 {
     if (deferWhileWaiting(&CupsConfigurationModule::change)) {
+        return;
+    }
+    // A server name typed wrong is not stored; one loaded as it is goes back unchanged.
+    const QString nameProblem = serverNameProblem(ui->eServerName->text());
+    if (!nameProblem.isEmpty() && widgetValue(ui->eServerName) != m_loadedValues.value(ui->eServerName)) {
+        clearMessages();
+        messagesManager()->newMessage(i18n("Nothing was stored on %1: %2", m_session->serverName(), nameProblem), KCMZS::Error, QString(), KCMZS::Normal);
+        showState(i18n("Not stored"));
+        stateWidget()->resetState();
+        markAsChanged();
         return;
     }
     const ConfigNode root = getOptions(true);

@@ -3,6 +3,7 @@
 
 #include "widgets/fieldinput.h"
 
+#include <KColorScheme>
 #include <KLocalizedString>
 #include <KStandardGuiItem>
 
@@ -11,6 +12,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -106,4 +108,35 @@ void keepOnOneLine(QLineEdit *field)
         field->setToolTip(note);
         QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), note, field);
     });
+}
+
+QLabel *showProblemBelow(QLineEdit *field, QString (*check)(const QString &))
+{
+    auto problem = new QLabel(field->parentWidget());
+    problem->setObjectName(field->objectName() + QLatin1String("Problem"));
+    problem->setWordWrap(true);
+    QPalette palette = problem->palette();
+    palette.setColor(QPalette::WindowText, KColorScheme(QPalette::Active).foreground(KColorScheme::NegativeText).color());
+    problem->setPalette(palette);
+    problem->hide();
+    int row = -1;
+    QFormLayout::ItemRole role;
+    auto form = qobject_cast<QFormLayout *>(field->parentWidget() ? field->parentWidget()->layout() : nullptr);
+    if (form) {
+        form->getWidgetPosition(field, &row, &role);
+    }
+    if (row >= 0) {
+        form->insertRow(row + 1, QString(), problem);
+    } else if (auto box = qobject_cast<QBoxLayout *>(field->parentWidget() ? field->parentWidget()->layout() : nullptr)) {
+        box->insertWidget(box->indexOf(field) + 1, problem);
+    }
+    const auto update = [field, problem, check]() {
+        const QString text = check(field->text());
+        problem->setText(text);
+        problem->setVisible(!text.isEmpty());
+        field->setAccessibleDescription(text);
+    };
+    QObject::connect(field, &QLineEdit::textChanged, problem, update);
+    update();
+    return problem;
 }

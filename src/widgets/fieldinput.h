@@ -3,7 +3,9 @@
 
 #pragma once
 
+class QLabel;
 class QLineEdit;
+class QString;
 class QObject;
 class QValidator;
 class QWidget;
@@ -29,3 +31,10 @@ void keepOnOneLine(QLineEdit *field);
  * or Tab, not by the wheel. Over one without the focus the wheel scrolls what it is in.
  */
 void wheelOnlyWhenFocused(QWidget *root);
+
+/**
+ * Shows what is wrong with the text of `field` in a label below it, while something is:
+ * `check` says why the text is wrong, or gives an empty text. A field in a form layout gets
+ * the row below it; another gets the label into its own layout after it.
+ */
+QLabel *showProblemBelow(QLineEdit *field, QString (*check)(const QString &));

@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
 
@@ -415,6 +416,11 @@ void DialogsTest::locationDialog()
     const int admin = takenPath->findData(QStringLiteral("/admin"));
     QCOMPARE(takenPath->itemData(admin, Qt::ToolTipRole).toString(), QStringLiteral("/admin"));
     taken.setTakenPaths({QStringLiteral("/admin")});
+    // Marked and not to be chosen, before anyone chooses it.
+    auto model = qobject_cast<QStandardItemModel *>(takenPath->model());
+    QVERIFY(!model->item(admin)->isEnabled());
+    QVERIFY(takenPath->itemData(admin, Qt::ToolTipRole).toString().startsWith(QStringLiteral("/admin: ")));
+    QVERIFY(model->item(takenPath->findData(QStringLiteral("/jobs")))->isEnabled());
     const int widthBefore = taken.sizeHint().width();
     takenPath->setCurrentIndex(admin);
     QCOMPARE(taken.findChild<QLabel *>(QStringLiteral("lPathShown"))->text(), QStringLiteral("Path: /admin"));
@@ -424,6 +430,21 @@ void DialogsTest::locationDialog()
     taken.show();
     QVERIFY(QTest::qWaitForWindowExposed(&taken));
     QVERIFY2(taken.frameGeometry().width() <= taken.screen()->availableGeometry().width(), qPrintable(QString::number(taken.width())));
+    // A path the list does not offer can be typed: Enter chooses it; one that is no path says why.
+    LocationDialog typed(nullptr);
+    auto typedPath = typed.findChildren<QComboBox *>().first();
+    auto other = typed.findChild<QLineEdit *>(QStringLiteral("eOtherPath"));
+    auto ok = typed.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    QTest::keyClicks(other, QStringLiteral("printers/x"));
+    QVERIFY(!typed.findChild<QLabel *>(QStringLiteral("lPathProblem"))->isHidden());
+    QVERIFY(!ok->isEnabled());
+    other->clear();
+    QTest::keyClicks(other, QStringLiteral("/printers/lab-2 more"));
+    QCOMPARE(other->text(), QStringLiteral("/printers/lab-2more"));
+    QTest::keyClick(other, Qt::Key_Return);
+    QCOMPARE(typedPath->currentData().toString(), QStringLiteral("/printers/lab-2more"));
+    QCOMPARE(ConfigNode(typed.data()).value(), QStringLiteral("/printers/lab-2more"));
+    QVERIFY(ok->isEnabled());
     // With ZARVO_SHOT_DIR set, a picture of it.
     if (const QString dir = qEnvironmentVariable("ZARVO_SHOT_DIR"); !dir.isEmpty()) {
         taken.grab().save(QDir(dir).filePath(QStringLiteral("location-dialog.png")));

@@ -5,8 +5,8 @@
 // loaded tree, defaults dropped, and nothing the administrator did not edit changed in meaning.
 
 #include "modaldriver.h"
-#include "pagemessages.h"
 #include "page/cups_configuration_module.h"
+#include "pagemessages.h"
 #include "widgets/addeditdeltreewidget.h"
 
 #include <QAction>

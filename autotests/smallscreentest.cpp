@@ -31,8 +31,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include <functional>
 
@@ -88,6 +90,15 @@ void checkMnemonics(QWidget *top, const QString &where, const QSet<QChar> &reser
             *faults << QStringLiteral("%1: \"%2\" takes a letter of the settings center's buttons").arg(where, text);
         } else if (owners.contains(letter)) {
             *faults << QStringLiteral("%1: \"%2\" and \"%3\" share %4").arg(where, text, owners.value(letter)).arg(letter);
+        }
+        // A Russian text is reached with a Russian keyboard layout: by a Cyrillic letter.
+        const auto letters = [&text](QChar::Script script) {
+            return std::count_if(text.cbegin(), text.cend(), [script](QChar c) {
+                return c.isLetter() && c.script() == script;
+            });
+        };
+        if (letters(QChar::Script_Cyrillic) > letters(QChar::Script_Latin) && letter.script() == QChar::Script_Latin) {
+            *faults << QStringLiteral("%1: \"%2\" is reached by the Latin letter %3").arg(where, text).arg(letter);
         }
         owners.insert(letter, text);
     };

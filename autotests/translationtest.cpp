@@ -39,7 +39,7 @@ void TranslationTest::russian()
     QVERIFY(page.findChild<QComboBox *>(QStringLiteral("cbErrorPolicy"))->toolTip().contains(QStringLiteral("драйвер")));
 
     LocationDialog dialog(&page);
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Расположение"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Ресурс"));
     // The dialogs' buttons speak Russian too (KDE's texts; Qt's own are not translated here).
     const QString cancel = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->text();
     QCOMPARE(cancel, KStandardGuiItem::cancel().text());

@@ -129,6 +129,8 @@ void SettingsWindow::closeEvent(QCloseEvent *event)
     question.setDefaultButton(QMessageBox::Apply);
     KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Apply)), KStandardGuiItem::Apply);
     KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Discard)), KStandardGuiItem::Discard);
+    // "Discard" in the words of the question: the changes are not applied.
+    question.button(QMessageBox::Discard)->setText(i18nc("@action:button the changes are not applied", "Discard"));
     KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Cancel)), KStandardGuiItem::Cancel);
     const auto answer = QMessageBox::StandardButton(question.exec());
     if (answer == QMessageBox::Cancel) {

@@ -10,8 +10,8 @@
 #include <KUser>
 
 #include <QComboBox>
-#include <QFile>
 #include <QCompleter>
+#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,6 +7,7 @@
 #include "dialogs/limitlist.h"
 #include "widgets/addeditdeltreewidget.h"
 #include "widgets/dialoglayout.h"
+#include "widgets/fieldinput.h"
 
 #include <KLocalizedString>
 
@@ -14,8 +15,10 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QStandardItemModel>
 
 LocationDialog::LocationDialog(QWidget *parent)
     : QDialog(parent)
@@ -47,10 +50,20 @@ LocationDialog::LocationDialog(QWidget *parent)
     m_pathProblem->setObjectName(QStringLiteral("lPathProblem"));
     m_pathProblem->setWordWrap(true);
     m_pathProblem->hide();
+    // A path the list does not offer (a queue the server has not reported, a path of the web
+    // interface): typed, it joins the list and is chosen.
+    m_otherPath = new QLineEdit(this);
+    m_otherPath->setObjectName(QStringLiteral("eOtherPath"));
+    m_otherPath->setValidator(singleWordValidator(m_otherPath));
+    m_otherPath->setPlaceholderText(i18n("A path the list does not have, e.g. /printers/office"));
+    m_otherPath->setClearButtonEnabled(true);
+    connect(m_otherPath, &QLineEdit::editingFinished, this, &LocationDialog::takeOtherPath);
+    connect(m_otherPath, &QLineEdit::textEdited, this, &LocationDialog::checkPath);
 
     auto form = new QFormLayout;
     form->addRow(i18n("Location:"), m_path);
     form->addRow(QString(), m_pathShown);
+    form->addRow(i18n("Other path:"), m_otherPath);
     form->addRow(QString(), m_pathProblem);
     form->addRow(m_acl);
     form->addRow(addButtonColumn(m_limits));
@@ -134,18 +147,62 @@ void LocationDialog::setTakenPaths(const QStringList &paths)
     checkPath();
 }
 
+namespace
+{
+// Why the scheduler could not take `path` for a location, or nothing.
+QString pathProblem(const QString &path)
+{
+    if (!path.startsWith(QLatin1Char('/'))) {
+        return i18n("A location's path starts with \"/\".");
+    }
+    // A ">" would end the <Location> line early.
+    if (path.contains(QLatin1Char('<')) || path.contains(QLatin1Char('>'))) {
+        return i18n("A location's path holds no \"<\" or \">\".");
+    }
+    return QString();
+}
+}
+
+void LocationDialog::takeOtherPath()
+{
+    const QString path = m_otherPath->text().trimmed();
+    if (path.isEmpty() || !pathProblem(path).isEmpty()) {
+        checkPath();
+        return;
+    }
+    int index = m_path->findData(path, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        m_path->addItem(path, path);
+        index = m_path->count() - 1;
+    }
+    m_path->setCurrentIndex(index);
+    m_otherPath->clear();
+    checkPath();
+}
+
 void LocationDialog::checkPath()
 {
     // Each item's path in its tool tip too (items come later as well: the queues, the
-    // location edited).
+    // location edited); a path that has an entry already is shown, greyed, and cannot be
+    // chosen.
+    auto model = qobject_cast<QStandardItemModel *>(m_path->model());
     for (int i = 0; i < m_path->count(); ++i) {
-        m_path->setItemData(i, m_path->itemData(i), Qt::ToolTipRole);
+        const QString path = m_path->itemData(i).toString();
+        const bool taken = m_takenPaths.contains(path);
+        m_path->setItemData(i, taken ? i18n("%1: this location already has its own entry.", path) : path, Qt::ToolTipRole);
+        if (QStandardItem *item = model ? model->item(i) : nullptr) {
+            item->setEnabled(!taken || i == m_path->currentIndex());
+        }
     }
     m_pathShown->setText(i18n("Path: %1", m_path->currentData().toString()));
     const bool taken = m_takenPaths.contains(m_path->currentData().toString());
-    m_pathProblem->setText(taken ? i18n("This location already has its own entry.") : QString());
-    m_pathProblem->setVisible(taken);
-    m_ok->setEnabled(!taken);
+    // What is typed in the other path field and cannot be a path is said as it is typed.
+    const QString typed = m_otherPath->text().trimmed();
+    const QString typedProblem = typed.isEmpty() ? QString() : pathProblem(typed);
+    const QString problem = !typedProblem.isEmpty() ? typedProblem : taken ? i18n("This location already has its own entry.") : QString();
+    m_pathProblem->setText(problem);
+    m_pathProblem->setVisible(!problem.isEmpty());
+    m_ok->setEnabled(!taken && typedProblem.isEmpty());
 }
 
 void LocationDialog::addLimitItem()

@@ -11,6 +11,7 @@ class AclWidget;
 class AddEditDelTreeWidget;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTreeWidgetItem;
 
@@ -31,9 +32,9 @@ public:
      */
     void setQueues(const QStringList &printers, const QStringList &classes);
     /**
-     * Paths that already have a block elsewhere: choosing one disables OK and says why, so
-     * nothing entered is lost to a refusal after the dialog closed. A new block starts on
-     * the first free path.
+     * Paths that already have a block elsewhere: their items are greyed and cannot be chosen,
+     * and a typed one disables OK and says why, so nothing entered is lost to a refusal after
+     * the dialog closed. A new block starts on the first free path.
      */
     void setTakenPaths(const QStringList &paths);
 
@@ -46,10 +47,13 @@ private Q_SLOTS:
 
 private:
     void checkPath();
+    /** Chooses the path typed in the other path field, added to the list when it is new. */
+    void takeOtherPath();
 
     QComboBox *m_path;
     QLabel *m_pathShown = nullptr;
     QLabel *m_pathProblem;
+    QLineEdit *m_otherPath;
     QPushButton *m_ok;
     QStringList m_takenPaths;
     bool m_hasOriginal = false;

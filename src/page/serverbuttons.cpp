@@ -100,6 +100,8 @@ bool ServerButtons::settleEdits()
     question.setDefaultButton(QMessageBox::Apply);
     KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Apply)), KStandardGuiItem::Apply);
     KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Discard)), KStandardGuiItem::Discard);
+    // "Discard" in the words of the question: the changes are not applied.
+    question.button(QMessageBox::Discard)->setText(i18nc("@action:button the changes are not applied", "Discard"));
     KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Cancel)), KStandardGuiItem::Cancel);
     const auto answer = question.exec();
     if (answer == QMessageBox::Cancel) {

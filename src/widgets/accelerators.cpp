@@ -6,6 +6,7 @@
 #include <KStandardGuiItem>
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QLabel>
 #include <QTabWidget>
 
@@ -47,22 +48,48 @@ QString withoutMnemonic(const QString &text)
     return plain;
 }
 
-// The text with a mnemonic on a free character, words' first characters first.
+// The script most of the text's letters are in (Cyrillic for a Russian text that names GSS).
+QChar::Script mainScript(const QString &text)
+{
+    QHash<QChar::Script, int> counts;
+    for (const QChar c : text) {
+        if (c.isLetter()) {
+            ++counts[c.script()];
+        }
+    }
+    QChar::Script main = QChar::Script_Unknown;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (main == QChar::Script_Unknown || it.value() > counts.value(main)) {
+            main = it.key();
+        }
+    }
+    return main;
+}
+
+// The text with a mnemonic on a free character: a letter of the text's own script before
+// any other (so that a Russian text is reached with a Russian layout), words' first
+// characters first.
 QString withFreeMnemonic(const QString &text, QSet<QChar> &taken)
 {
     const QString plain = withoutMnemonic(text);
-    for (const bool wordStartsOnly : {true, false}) {
-        for (int i = 0; i < plain.size(); ++i) {
-            const QChar c = plain.at(i);
-            if (!c.isLetterOrNumber() || (i > 0 && plain.at(i - 1) == QLatin1Char('&'))) {
-                continue;
-            }
-            if (wordStartsOnly && i > 0 && plain.at(i - 1).isLetterOrNumber()) {
-                continue;
-            }
-            if (!taken.contains(c.toLower())) {
-                taken.insert(c.toLower());
-                return plain.left(i) + QLatin1Char('&') + plain.mid(i);
+    const QChar::Script script = mainScript(plain);
+    for (const bool ownScriptOnly : {true, false}) {
+        for (const bool wordStartsOnly : {true, false}) {
+            for (int i = 0; i < plain.size(); ++i) {
+                const QChar c = plain.at(i);
+                if (!c.isLetterOrNumber() || (i > 0 && plain.at(i - 1) == QLatin1Char('&'))) {
+                    continue;
+                }
+                if (ownScriptOnly && script != QChar::Script_Unknown && c.isLetter() && c.script() != script) {
+                    continue;
+                }
+                if (wordStartsOnly && i > 0 && plain.at(i - 1).isLetterOrNumber()) {
+                    continue;
+                }
+                if (!taken.contains(c.toLower())) {
+                    taken.insert(c.toLower());
+                    return plain.left(i) + QLatin1Char('&') + plain.mid(i);
+                }
             }
         }
     }

@@ -5,6 +5,7 @@
 
 #include "widgets/accessibility.h"
 #include "widgets/fieldinput.h"
+#include "widgets/narrowscreen.h"
 
 #include <KLocalizedString>
 #include <KStandardGuiItem>
@@ -84,5 +85,6 @@ QDialogButtonBox *layOutDialog(QDialog *dialog, QLayout *fields, bool separator)
     resizeWithinScreen(dialog, size);
     makeAccessible(dialog);
     wheelOnlyWhenFocused(dialog);
+    elideComboTexts(dialog);
     return buttons;
 }

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -98,8 +100,58 @@ void scrollEachTab(QTabWidget *tabs)
     tabs->setCurrentIndex(current);
 }
 
+namespace
+{
+// Paints a combo box as QComboBox does, with its current text elided at the end when the box
+// is narrower than the text: the style would cut it mid-word without a sign.
+class ElidingComboPainter : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto combo = static_cast<QComboBox *>(watched);
+        if (event->type() != QEvent::Paint || combo->isEditable()) {
+            return false;
+        }
+        QStylePainter painter(combo);
+        painter.setPen(combo->palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = false;
+        option.frame = combo->hasFrame();
+        option.subControls = QStyle::SC_All;
+        if (combo->view() && combo->view()->isVisible()) {
+            option.state |= QStyle::State_On;
+        }
+        option.currentText = combo->currentText();
+        option.currentIcon = combo->itemIcon(combo->currentIndex());
+        option.iconSize = combo->iconSize();
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        const int room = field.width() - (option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4);
+        option.currentText = combo->fontMetrics().elidedText(option.currentText, Qt::ElideRight, room);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+        return true;
+    }
+};
+}
+
+void elideComboTexts(QWidget *root)
+{
+    auto painter = new ElidingComboPainter(root);
+    const auto combos = root->findChildren<QComboBox *>();
+    for (QComboBox *combo : combos) {
+        if (!combo->isEditable()) {
+            combo->installEventFilter(painter);
+        }
+    }
+}
+
 void fitNarrowScreens(QTabWidget *tabs, const QList<QComboBox *> &keepWidth)
 {
+    elideComboTexts(tabs);
     const auto forms = tabs->findChildren<QFormLayout *>();
     for (QFormLayout *form : forms) {
         form->setRowWrapPolicy(QFormLayout::WrapLongRows);

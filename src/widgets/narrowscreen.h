@@ -19,9 +19,15 @@ class QWidget;
 void scrollEachTab(QTabWidget *tabs);
 
 /**
+ * The combo boxes under `root` (those there now) show their current text elided with "…"
+ * when they are narrower than it, rather than cut.
+ */
+void elideComboTexts(QWidget *root);
+
+/**
  * Lets every tab fit a narrow window without sideways scrolling: form rows put a field
  * under its label when both do not fit, form labels wrap, and combo boxes (but those in
- * `keepWidth`) may shrink below their longest item, which then shows elided.
+ * `keepWidth`) may shrink below their longest item, which then shows elided with "…".
  */
 void fitNarrowScreens(QTabWidget *tabs, const QList<QComboBox *> &keepWidth);
 

@@ -4,8 +4,10 @@
 #include "widgets/addeditdeltreewidget.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 Q_DECLARE_METATYPE(QTreeWidgetItem *)
 
@@ -21,6 +23,7 @@ private Q_SLOTS:
     void commands();
     void signalsAndStates();
     void keys();
+    void tabOrder();
 };
 
 void AddEditDelTreeWidgetTest::commands()
@@ -122,5 +125,35 @@ void AddEditDelTreeWidgetTest::keys()
 }
 
 QTEST_MAIN(AddEditDelTreeWidgetTest)
+
+void AddEditDelTreeWidgetTest::tabOrder()
+{
+    // Tab goes from the field before the list to the list, then to its buttons, then on.
+    QWidget window;
+    auto layout = new QVBoxLayout(&window);
+    auto first = new QLineEdit(&window);
+    auto list = new AddEditDelTreeWidget(&window);
+    list->setObjectName(QStringLiteral("twList"));
+    auto last = new QLineEdit(&window);
+    layout->addWidget(first);
+    layout->addWidget(list);
+    layout->addWidget(last);
+    addButtonColumn(list);
+    QStringList order;
+    QWidget *widget = first;
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus) {
+            order << (widget == first ? QStringLiteral("first") : widget == last ? QStringLiteral("last") : widget->objectName());
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != first);
+    QCOMPARE(order,
+             QStringList({QStringLiteral("first"),
+                          QStringLiteral("twList"),
+                          QStringLiteral("twListAdd"),
+                          QStringLiteral("twListEdit"),
+                          QStringLiteral("twListRemove"),
+                          QStringLiteral("last")}));
+}
 
 #include "addeditdeltreewidgettest.moc"

@@ -324,19 +324,19 @@ void ServerAccessTest::typedTextArrivesAsUtf8()
     QVERIFY(page.isLoaded());
     QCOMPARE(widget<QLineEdit>(page, "eServerAdmin")->text(), QStringLiteral("été@example.org"));
 
-    const QString name = QStringLiteral("Принтер-сервер");
-    widget<QLineEdit>(page, "eServerName")->setText(name);
+    const QString format = QStringLiteral("Принтер %p %u");
+    widget<QLineEdit>(page, "ePageLogFormat")->setText(format);
     page.change();
     QCOMPARE(messageCount(page), 0);
     const QByteArray stored = TestScheduler::serverFile(QStringLiteral("open"));
-    QVERIFY2(stored.contains("\nServerName " + name.toUtf8() + "\n"), stored.constData());
+    QVERIFY2(stored.contains("\nPageLogFormat " + format.toUtf8() + "\n"), stored.constData());
     QVERIFY(stored.contains(comments));
     QVERIFY(stored.contains("\nServerAdmin \xc3\xa9t\xc3\xa9@example.org\n"));
     QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
 
     CupsConfigurationModule again;
     again.access();
-    QCOMPARE(widget<QLineEdit>(again, "eServerName")->text(), name);
+    QCOMPARE(widget<QLineEdit>(again, "ePageLogFormat")->text(), format);
 }
 
 void ServerAccessTest::storeNeedsALoad()

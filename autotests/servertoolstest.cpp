@@ -370,6 +370,9 @@ void ServerButtonsTest::editWholeFile()
                            shoot(editor, QStringLiteral("file-editor"));
                            text->undo();
                            QCOMPARE(editor->bytes(), start);
+                           // What the check said was about the text it saw: it goes with the change.
+                           QVERIFY(text->markedLines().isEmpty());
+                           QVERIFY(editor->findChild<KMessageWidget *>(QStringLiteral("mwEditor"))->isHidden());
                            text->moveCursor(QTextCursor::End);
                            text->insertPlainText(QString::fromLatin1(alias));
                            stored = editor->store();
@@ -414,6 +417,12 @@ void ServerButtonsTest::editorAsksBeforeClosing()
                            QTest::keyClick(find, Qt::Key_Return);
                            QVERIFY(editor->isVisible());
                            QCOMPARE(editor->editor()->textCursor().selectedText(), QStringLiteral("Listen"));
+                           // From the end, the search goes on from the start and says so.
+                           editor->editor()->moveCursor(QTextCursor::End);
+                           QTest::keyClick(find, Qt::Key_Return);
+                           QCOMPARE(editor->editor()->textCursor().selectedText(), QStringLiteral("Listen"));
+                           QCOMPARE(editor->findChild<KMessageWidget *>(QStringLiteral("mwEditor"))->text(),
+                                    QStringLiteral("The search went on from the start of the text."));
                            // Ctrl+F from the text goes back to the find field.
                            editor->editor()->setFocus();
                            QTest::keySequence(editor->editor(), QKeySequence::Find);

@@ -64,6 +64,16 @@ CommonSwitches::CommonSwitches(QFormLayout *form, QWidget *previous, QCheckBox *
         m_boxes[s_groupSwitches[i]] = check;
     }
     m_boxes[CommonSettings::RemoteAny] = remoteAny;
+    // The two kinds of sharing are easy to confuse, and remote administration ticks sharing
+    // too: each says what it does.
+    m_boxes[CommonSettings::SharePrinters]->setToolTip(
+        i18n("Lets the computers of the local network find this server's printers and print to them: the server listens on every address, "
+             "its \"/\" location allows @LOCAL and browsing is on. Which printers are shared is each printer's own setting; \"Share local "
+             "printers by default\" on the Security tab only says it for new printers."));
+    m_boxes[CommonSettings::RemoteAdmin]->setToolTip(
+        i18n("Lets the computers of the local network administer this server: its administrative locations allow @LOCAL. As with cupsctl "
+             "--remote-admin, the server then also listens on every address and its \"/\" location allows @LOCAL, which is what sharing "
+             "printers needs, so \"Share printers connected to this system\" is ticked with it."));
     // What the file allows today, in words: it also explains a partly checked switch.
     m_summary = new QLabel(group);
     m_summary->setObjectName(QStringLiteral("lAccessSummary"));

@@ -90,6 +90,11 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     setPasswordAsker(&prompt);
     m_queueQuery = new QueueQuery(this);
     populateFixedItems();
+    // Which printers are shared by default is not whether other computers can reach them.
+    ui->chbDefaultShared->setToolTip(i18nc("@info:tooltip the setting's own text, then how it differs from sharing the printers",
+                                           "%1\nIt applies to printers added from now on. Whether other computers can reach this server's printers at "
+                                           "all is \"Share printers connected to this system\" on the Server tab.",
+                                           ui->chbDefaultShared->toolTip()));
     // Where 0 means no limit or another setting's limit, the field says so instead of "0".
     const QList<QPair<QSpinBox *, QString>> zeroMeanings{{ui->sbMaxJobs, i18n("Unlimited")},
                                                          {ui->sbMaxJobTime, i18n("Unlimited")},

@@ -226,6 +226,18 @@ FileEditor::FileEditor(const QByteArray &text, ServerSession *session, QWidget *
     m_editor->setPlainText(m_startText);
     m_editor->document()->setModified(false);
     highlightConfigFile(m_editor->document(), palette());
+    // What a check or a store said is about the text it saw: it goes once the text changes,
+    // and the next check says it again. (The highlighter's colouring changes no revision.)
+    connect(m_editor->document(), &QTextDocument::contentsChanged, this, [this]() {
+        if (m_editor->document()->revision() == m_saidRevision) {
+            return;
+        }
+        m_saidRevision = m_editor->document()->revision();
+        m_message->hide();
+        m_editor->setMarkedLines({});
+        m_complaints->clear();
+        m_complaints->hide();
+    });
     m_message->setObjectName(QStringLiteral("mwEditor"));
     m_message->setWordWrap(true);
     m_message->setCloseButtonVisible(true);
@@ -363,6 +375,7 @@ bool FileEditor::isEdited() const
 
 void FileEditor::showMessage(const QString &text, int type)
 {
+    m_saidRevision = m_editor->document()->revision();
     m_message->setText(text);
     m_message->setMessageType(KMessageWidget::MessageType(type));
     m_message->show();
@@ -450,6 +463,9 @@ bool FileEditor::store()
     if (!check()) {
         return false;
     }
+    // The banner says what runs, not what an earlier press found.
+    showMessage(i18n("Storing the text on %1...", m_session->serverName()), KMessageWidget::Information);
+    m_message->repaint();
     m_outcome.reset();
     const auto told = connect(m_session, &ServerSession::storeFinished, this, [this](const StoreSequence::Outcome &outcome) {
         m_outcome = outcome;
@@ -519,7 +535,7 @@ void FileEditor::find(bool backwards)
     }
     const QTextDocument::FindFlags flags = backwards ? QTextDocument::FindBackward : QTextDocument::FindFlags();
     if (!m_editor->find(text, flags)) {
-        // From the other end once, as editors do.
+        // From the other end once, as editors do, and say so.
         QTextCursor cursor = m_editor->textCursor();
         cursor.movePosition(backwards ? QTextCursor::End : QTextCursor::Start);
         const QTextCursor previous = m_editor->textCursor();
@@ -527,7 +543,16 @@ void FileEditor::find(bool backwards)
         if (!m_editor->find(text, flags)) {
             m_editor->setTextCursor(previous);
             showMessage(i18n("\"%1\" is not in the text.", text), KMessageWidget::Information);
+            return;
         }
+        showMessage(backwards ? i18n("The search went on from the end of the text.") : i18n("The search went on from the start of the text."),
+                    KMessageWidget::Information);
+    }
+    // The match stands away from the edges, with lines around it to read it in.
+    const QRect match = m_editor->cursorRect();
+    const int margin = 3 * m_editor->fontMetrics().lineSpacing();
+    if (match.top() < margin || match.bottom() > m_editor->viewport()->height() - margin) {
+        m_editor->centerCursor();
     }
 }
 

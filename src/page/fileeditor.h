@@ -99,6 +99,8 @@ private:
     QByteArray m_startBytes;
     QString m_startText;
     bool m_stored = false;
+    // The text's revision when the banner and marks were last set.
+    int m_saidRevision = 0;
     LineNumberedEdit *m_editor;
     KMessageWidget *m_message;
     QListWidget *m_complaints;

@@ -12,6 +12,7 @@
 #include "page/fileeditor.h"
 #include "page/logswindow.h"
 #include "server/serversession.h"
+#include "settingswindow.h"
 #include "widgets/accelerators.h"
 
 #include <QAbstractButton>
@@ -129,6 +130,7 @@ private Q_SLOTS:
     void noSidewaysScrolling();
     void mnemonicsDoNotCollide();
     void windowsFitAndTheirMnemonicsDoNotCollide();
+    void settingsCenterFits();
 };
 
 void SmallScreenTest::noSidewaysScrolling_data()
@@ -258,6 +260,30 @@ void SmallScreenTest::windowsFitAndTheirMnemonicsDoNotCollide()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     QVERIFY(seen > 20);
     QCOMPARE(logs.view(LogsWindow::ErrorLog)->textView()->horizontalScrollBar()->maximum(), 0);
+}
+
+void SmallScreenTest::settingsCenterFits()
+{
+    // The settings center opens within the screen (800x600 here), its own buttons in view.
+    SettingsWindow window(QStringLiteral(PLUGIN_PATH));
+    QVERIFY2(window.page(), qPrintable(window.errorString()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect room = window.screen()->availableGeometry();
+    QVERIFY2(room.contains(window.frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                            .arg(window.frameGeometry().x())
+                            .arg(window.frameGeometry().y())
+                            .arg(window.frameGeometry().width())
+                            .arg(window.frameGeometry().height())
+                            .arg(room.width())
+                            .arg(room.height())));
+    for (const char *name : {"pbApply", "pbReset", "pbClose"}) {
+        auto button = window.findChild<QPushButton *>(QLatin1String(name));
+        QVERIFY(button);
+        const QRect shown(button->mapTo(&window, QPoint(0, 0)), button->size());
+        QVERIFY2(window.rect().contains(shown), name);
+    }
 }
 
 QTEST_MAIN(SmallScreenTest)

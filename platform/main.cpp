@@ -114,8 +114,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(window.errorString()));
         return 1;
     }
-    // Its preferred size, within the screen's available area (less the window's frame).
-    window.resize(QSize(820, 760).boundedTo(window.screen()->availableGeometry().size() - QSize(40, 60)));
     if (parser.isSet(sizeOption)) {
         const QStringList parts = parser.value(sizeOption).split(QLatin1Char('x'));
         if (parts.size() == 2 && parts.at(0).toInt() > 0 && parts.at(1).toInt() > 0) {

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPluginLoader>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -71,6 +72,10 @@ SettingsWindow::SettingsWindow(const QString &pluginPath, QWidget *parent)
     connect(reset, &QPushButton::clicked, this, &SettingsWindow::reset);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     connect(m_page, qOverload<bool>(&KCModule::changed), this, &SettingsWindow::setChanged);
+    // Its preferred size, within the screen's available area (less the window's frame).
+    if (const QScreen *room = screen()) {
+        resize(QSize(820, 760).boundedTo(room->availableGeometry().size() - QSize(40, 60)));
+    }
 }
 
 KCModule *SettingsWindow::page() const

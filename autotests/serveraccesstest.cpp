@@ -253,7 +253,13 @@ void ServerAccessTest::storeWithoutEdits()
         "# keep me\nErrorLog syslog\n<Policy default>\n  JobPrivateAccess default\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
     LoadedPage page(original);
     QVERIFY(page.isLoaded());
-    QCOMPARE(messageCount(page), 0);
+    // The scheduler (CUPS 2.4 here) reads ErrorLog only from cups-files.conf: the page says so
+    // and keeps the line.
+    const QStringList told = messages(page, KMessageWidget::Information);
+    QCOMPARE(messageCount(page), 1);
+    QVERIFY2(told.value(0).contains(QStringLiteral("(CUPS 2.4) does not apply 1 line of its file: line ")), qPrintable(told.value(0)));
+    QVERIFY2(told.value(0).contains(QStringLiteral("ErrorLog: CUPS 1.6.2 and later read this only from cups-files.conf; here it has no effect")),
+             qPrintable(told.value(0)));
     QSignalSpy changed(&page, qOverload<bool>(&KCModule::changed));
 
     const QByteArray expected = page.getOptions(true).toData();

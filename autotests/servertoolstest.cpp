@@ -345,7 +345,8 @@ void ServerButtonsTest::editWholeFile()
     // The editor starts from what Apply would upload.
     const QByteArray start = page.uploadBytes();
     // A wrapper from Apache's files: the scheduler stops at a directive it does not know.
-    const QByteArray wrapper = "<IfModule mod_zarvo.c>\n  MaxJobs 321\n</IfModule>\n";
+    // After it, a line this scheduler's version (CUPS 2.4) reads only from cups-files.conf.
+    const QByteArray wrapper = "<IfModule mod_zarvo.c>\n  MaxJobs 321\n</IfModule>\nSystemGroup lpadmin\n";
     // A directive the form does not show.
     const QByteArray alias = "# typed as text\nServerAlias print.example.com\n";
 
@@ -390,6 +391,8 @@ void ServerButtonsTest::editWholeFile()
     QVERIFY2(diff.contains(QStringLiteral("+<IfModule mod_zarvo.c>\n+  MaxJobs 321\n+</IfModule>")), qPrintable(diff));
     QVERIFY2(refusedMessage.contains(QStringLiteral("does not accept")), qPrintable(refusedMessage));
     QVERIFY2(refusedMarks.value(wrapperLine).contains(QStringLiteral("<IfModule")), qPrintable(QStringList(refusedMarks.values()).join(QLatin1Char('|'))));
+    QVERIFY2(refusedMarks.value(wrapperLine + 3).startsWith(QStringLiteral("SystemGroup: CUPS 1.6.2 and later read this only from cups-files.conf")),
+             qPrintable(QStringList(refusedMarks.values()).join(QLatin1Char('|'))));
     QVERIFY2(stored, qPrintable(storeMessage));
     QCOMPARE(TestScheduler::serverFile(open), start + alias);
     // The form shows the server's file, with nothing left to apply.

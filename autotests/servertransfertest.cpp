@@ -88,6 +88,8 @@ private Q_SLOTS:
     void queueNames();
     void serverNames_data();
     void serverNames();
+    void serverVersion_data();
+    void serverVersion();
 };
 
 void ServerTransferTest::init()
@@ -273,6 +275,48 @@ void ServerTransferTest::nulByteLosesNothing()
     QVERIFY2(stored.contains("# a remark with a\n<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n<Policy default>\n"), stored.constData());
     QVERIFY(stored.contains("\nMaxJobs 701\n"));
     QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+}
+
+void ServerTransferTest::serverVersion_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("hidden");
+    const auto unauthorized = [](const QByteArray &server, const QByteArray &title) -> QByteArray {
+        const QByteArray page = "<HTML><HEAD><TITLE>" + title + "</TITLE></HEAD><BODY></BODY></HTML>\n";
+        return "HTTP/1.1 401 Unauthorized\r\n" + server + "WWW-Authenticate: Basic realm=\"CUPS\"\r\nContent-Type: text/html; charset=utf-8\r\n"
+            "Content-Length: " + QByteArray::number(page.size()) + "\r\n\r\n" + page;
+    };
+    const auto file = [](const QByteArray &server) -> QByteArray {
+        return "HTTP/1.1 200 OK\r\n" + server + "Content-Type: text/plain\r\nContent-Length: 9\r\n\r\nMaxJobs 5";
+    };
+    // The header of the usual ServerTokens; Full names the patch level.
+    QTest::newRow("2.2 header") << file("Server: CUPS/2.2 IPP/2.1\r\n") << QStringLiteral("2.2") << false;
+    QTest::newRow("full header") << file("Server: CUPS/2.4.2 (Linux 6.1.0; x86_64) IPP/2.1\r\n") << QStringLiteral("2.4.2") << false;
+    // ServerTokens ProductOnly hides it from the header, not from the 401 page's title.
+    QTest::newRow("hidden, told by the 401 page") << unauthorized("Server: CUPS IPP\r\n", "Unauthorized - CUPS v2.2.13") << QStringLiteral("2.2.13") << false;
+    QTest::newRow("hidden") << file("Server: CUPS IPP\r\n") << QString() << true;
+    // 1.4.x and 1.5.0 both say CUPS/1.4; 1.4's error pages carry no version.
+    QTest::newRow("1.4 or 1.5.0") << file("Server: CUPS/1.4\r\n") << QString() << false;
+    QTest::newRow("1.4 by its page") << unauthorized("Server: CUPS/1.4\r\n", "401 Unauthorized") << QStringLiteral("1.4") << false;
+    QTest::newRow("no header") << file(QByteArray()) << QString() << false;
+}
+
+void ServerTransferTest::serverVersion()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, version);
+    QFETCH(bool, hidden);
+    Responder responder(Responder::replies(answer, answer));
+    const QByteArray address = responder.address();
+    const ServerTransfer::Target target{address.left(address.lastIndexOf(':')),
+                                        address.mid(address.lastIndexOf(':') + 1).toInt(),
+                                        ServerTransfer::IfRequested,
+                                        {}};
+    ServerTransfer transfer(target);
+    const ServerTransfer::Result result = transfer.fetch();
+    QCOMPARE(result.version.version.text(), version);
+    QCOMPARE(result.version.hidden, hidden);
 }
 
 QTEST_MAIN(ServerTransferTest)

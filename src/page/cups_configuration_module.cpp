@@ -4,6 +4,7 @@
 #include "page/cups_configuration_module.h"
 
 #include "config/accessrules.h"
+#include "config/cupsversions.h"
 #include "config/duration.h"
 #include "config/filetext.h"
 #include "config/listenaddress.h"
@@ -126,8 +127,14 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     connect(m_session, &ServerSession::loadedChanged, m_showChanges, &QWidget::setEnabled);
     connect(m_session, &ServerSession::loadedChanged, m_restore, &QWidget::setEnabled);
     connect(m_pending, &PendingChanges::stateChanged, this, [this](const QString &text) {
-        // Which server the page edits is always in view.
-        const QString server = DemoNotice::serverName(m_session->serverName());
+        // Which server the page edits, and which CUPS it runs, is always in view.
+        QString server = DemoNotice::serverName(m_session->serverName());
+        const CupsVersions::Told version = m_session->serverVersion();
+        if (!version.version.isNull()) {
+            server = i18nc("@info the server and its scheduler's version", "%1, CUPS %2", server, version.version.text());
+        } else if (version.hidden) {
+            server = i18nc("@info the server, whose answers do not tell its version", "%1, CUPS of a version it does not tell", server);
+        }
         m_stateLabel->setText(text.isEmpty() ? i18n("Server: %1", server) : i18n("Server: %1. %2", server, text));
     });
     connect(m_buttons, &ServerButtons::applyRequested, this, &CupsConfigurationModule::save);
@@ -938,6 +945,24 @@ void CupsConfigurationModule::access()
         return;
     }
     showServerFile(root);
+    // Lines the server's version does not apply are kept as they are (they may be meant for
+    // another version), and said.
+    const QList<CupsVersions::Note> ineffective = CupsVersions::linesWithoutEffect(fetched.data, m_session->serverVersion().version);
+    if (!ineffective.isEmpty()) {
+        QStringList texts;
+        for (const CupsVersions::Note &note : ineffective) {
+            texts << i18nc("@info line number: why it has no effect", "line %1: %2", note.line, note.text);
+        }
+        messagesManager()->newMessage(i18np("%2 (CUPS %3) does not apply %1 line of its file: %4.",
+                                            "%2 (CUPS %3) does not apply %1 lines of its file: %4.",
+                                            ineffective.size(),
+                                            m_session->serverName(),
+                                            m_session->serverVersion().version.text(),
+                                            texts.join(QStringLiteral("; "))),
+                                      KCMZS::Information,
+                                      QString(),
+                                      KCMZS::Normal);
+    }
     // A demo scheduler says so once, with the way to the real server.
     if (!m_demoExplained && DemoNotice::isDemo(m_session->serverName())) {
         m_demoExplained = true;

@@ -3,6 +3,7 @@
 
 #include "page/fileeditor.h"
 
+#include "config/cupsversions.h"
 #include "config/filetext.h"
 #include "page/changeswindow.h"
 #include "server/serverchoice.h"
@@ -226,6 +227,8 @@ FileEditor::FileEditor(const QByteArray &text, ServerSession *session, QWidget *
     m_editor->setPlainText(m_startText);
     m_editor->document()->setModified(false);
     highlightConfigFile(m_editor->document(), palette());
+    // Lines the server's version does not apply are named at their lines from the start.
+    m_editor->setMarkedLines(versionMarks({}));
     // What a check or a store said is about the text it saw: it goes once the text changes,
     // and the next check says it again. (The highlighter's colouring changes no revision.)
     connect(m_editor->document(), &QTextDocument::contentsChanged, this, [this]() {
@@ -373,6 +376,15 @@ bool FileEditor::isEdited() const
     return text() != m_startText;
 }
 
+QMap<int, QString> FileEditor::versionMarks(QMap<int, QString> marks) const
+{
+    const QList<CupsVersions::Note> notes = CupsVersions::linesWithoutEffect(bytes(), m_session->serverVersion().version);
+    for (const CupsVersions::Note &note : notes) {
+        marks.insert(note.line, marks.contains(note.line) ? marks.value(note.line) + QLatin1Char('\n') + note.text : note.text);
+    }
+    return marks;
+}
+
 void FileEditor::showMessage(const QString &text, int type)
 {
     m_saidRevision = m_editor->document()->revision();
@@ -437,7 +449,7 @@ bool FileEditor::check()
         }
         break;
     }
-    m_editor->setMarkedLines(marks);
+    m_editor->setMarkedLines(versionMarks(marks));
     // As high as its rows, up to five; the text keeps the room.
     const int rows = std::min(m_complaints->count(), 5);
     m_complaints->setFixedHeight(rows * m_complaints->sizeHintForRow(0) + 2 * m_complaints->frameWidth());

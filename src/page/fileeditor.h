@@ -91,6 +91,8 @@ protected:
 
 private:
     void showMessage(const QString &text, int type);
+    /** `marks` with the lines that the server's version does not apply named at them. */
+    QMap<int, QString> versionMarks(QMap<int, QString> marks) const;
     void find(bool backwards);
 
     ServerSession *m_session;

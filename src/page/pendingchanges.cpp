@@ -7,6 +7,7 @@
 
 #include "config/accessrules.h"
 #include "config/confignode.h"
+#include "config/cupsversions.h"
 #include "page/changeswindow.h"
 #include "page/formfile.h"
 #include "server/serversession.h"
@@ -100,6 +101,21 @@ void PendingChanges::showWindow(QWidget *parent)
                              "%1 lines are written that hold the scheduler's defaults: %2.",
                              added.size(),
                              AccessRules::joined(added)));
+    }
+    // What the server's version will not apply, said before it is stored.
+    const CupsVersions::Told version = m_session->serverVersion();
+    const QList<CupsVersions::Note> ineffective = CupsVersions::linesWithoutEffect(upload, version.version);
+    if (!ineffective.isEmpty()) {
+        QStringList texts;
+        for (const CupsVersions::Note &note : ineffective) {
+            texts << note.text;
+        }
+        window.addNote(i18np("%2 (CUPS %3) will not apply %1 line: %4.",
+                             "%2 (CUPS %3) will not apply %1 lines: %4.",
+                             ineffective.size(),
+                             m_session->serverName(),
+                             version.version.text(),
+                             texts.join(QStringLiteral("; "))));
     }
     const QStringList shadowed = AccessRules::shadowedNotes(ConfigNode::fromFileData(upload));
     for (const QString &note : shadowed) {

@@ -40,6 +40,7 @@ QString ServerSession::serverName() const
 void ServerSession::choose(const ServerTransfer::Target &target)
 {
     m_chosen = target;
+    m_version = CupsVersions::Told();
     forget();
 }
 
@@ -56,6 +57,11 @@ QByteArray ServerSession::serverBytes() const
 bool ServerSession::isBusy() const
 {
     return m_busy;
+}
+
+CupsVersions::Told ServerSession::serverVersion() const
+{
+    return m_version;
 }
 
 void ServerSession::setLoaded(bool loaded)
@@ -102,6 +108,10 @@ ServerTransfer::Result ServerSession::fetch()
     ServerTransfer::Result fetched;
     if (wait(job, true)) {
         fetched = *result;
+        // Known once an answer came, whatever the fetch brought.
+        if (!fetched.version.version.isNull() || fetched.version.hidden) {
+            m_version = fetched.version;
+        }
     } else {
         fetched.error = i18n("Loading the configuration of %1 was cancelled.", serverName());
     }

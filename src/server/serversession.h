@@ -57,6 +57,8 @@ public:
     QByteArray serverBytes() const;
     /** A fetch or store is waiting for the server. */
     bool isBusy() const;
+    /** The scheduler's version as the last fetch's answers told it. */
+    CupsVersions::Told serverVersion() const;
 
     /**
      * GET the server's file. When it came whole, it is the server's file from now on and the
@@ -95,6 +97,7 @@ private:
     Waiter *m_waiter = nullptr;
     std::optional<ServerTransfer::Target> m_chosen;
     QByteArray m_serverBytes;
+    CupsVersions::Told m_version;
     bool m_loaded = false;
     bool m_busy = false;
 };

@@ -354,8 +354,40 @@ QString ServerTransfer::statusFailure(int status) const
     }
 }
 
+void ServerTransfer::noteVersion(int status, Result &result)
+{
+    // Every answer names the scheduler (unless ServerTokens hides it); the small error page
+    // of a 401 names its version whatever ServerTokens says.
+    const QByteArray header = QByteArray(httpGetField(m_http, HTTP_FIELD_SERVER)).trimmed();
+    if (!header.isEmpty()) {
+        m_serverHeader = header;
+    }
+    if (status == HTTP_STATUS_UNAUTHORIZED) {
+        const qint64 length = announcedLength(m_http);
+        const QByteArray type = QByteArray(httpGetField(m_http, HTTP_FIELD_CONTENT_TYPE)).toLower();
+        if (length > 0 && length <= 16384 && type.startsWith("text/html")) {
+            QByteArray page;
+            char buffer[4096];
+            while (page.size() < length) {
+                const ssize_t got = httpRead2(m_http, buffer, size_t(qMin<qint64>(sizeof buffer, length - page.size())));
+                if (got <= 0) {
+                    break;
+                }
+                page.append(buffer, int(got));
+            }
+            const int open = page.indexOf("<TITLE>");
+            const int close = page.indexOf("</TITLE>");
+            if (open >= 0 && close > open) {
+                m_errorTitle = page.mid(open + 7, close - open - 7);
+            }
+        }
+    }
+    result.version = CupsVersions::fromAnswer(m_serverHeader, m_errorTitle);
+}
+
 ServerTransfer::Next ServerTransfer::afterAnswer(int &status, const char *method, Result &result)
 {
+    noteVersion(status, result);
     if (status == HTTP_STATUS_UNAUTHORIZED) {
         // The time spent at the password prompt is the administrator's, not the server's.
         endRequest();

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "config/cupsversions.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -49,6 +51,8 @@ public:
         QByteArray contentType;
         /** store(): the whole file went out but no answer came; the server may have it. */
         bool answerLost = false;
+        /** The scheduler's version, as far as its answers told it. */
+        CupsVersions::Told version;
     };
 
     /** libcups' encryption settings (http_encryption_t). */
@@ -181,6 +185,8 @@ private:
     /** Starts one attempt of a GET or PUT: Done once the request head is sent. */
     Next sendHead(bool put, Result &result);
     Next afterAnswer(int &status, const char *method, Result &result);
+    /** Takes note of what an answer tells of the scheduler's version. */
+    void noteVersion(int status, Result &result);
     bool connect(Result &result);
     bool reconnectIfClosed(Result &result);
     void abandon();
@@ -195,6 +201,9 @@ private:
     http_t *m_http = nullptr;
     // What a GET asks for.
     QByteArray m_resource;
+    // The last Server header and 401 page title the server sent on this transfer.
+    QByteArray m_serverHeader;
+    QByteArray m_errorTitle;
     QByteArray m_host;
     int m_port = 0;
     int m_encryption = 0;

@@ -1,0 +1,73 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "config/cupsversions.h"
+
+#include <QTest>
+
+// What schedulers of each version make of a directive, as CUPS's own sources say (the
+// expected texts restate those facts, not the table).
+class CupsVersionsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void withoutEffect_data();
+    void withoutEffect();
+    void lines();
+};
+
+void CupsVersionsTest::withoutEffect_data()
+{
+    QTest::addColumn<QString>("directive");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("text");
+    const QString moved = QStringLiteral("%1: CUPS %2 and later read this only from cups-files.conf; here it has no effect");
+    QTest::newRow("moved, 2.4") << QStringLiteral("SystemGroup") << QStringLiteral("2.4") << moved.arg(QStringLiteral("SystemGroup"), QStringLiteral("1.6.2"));
+    QTest::newRow("moved, name in lower case") << QStringLiteral("systemgroup") << QStringLiteral("2.2.13")
+                                               << moved.arg(QStringLiteral("SystemGroup"), QStringLiteral("1.6.2"));
+    QTest::newRow("not moved yet") << QStringLiteral("SystemGroup") << QStringLiteral("1.5.4") << QString();
+    // "1.6" may be 1.6.0 or 1.6.1, which still read it.
+    QTest::newRow("series that does not settle it") << QStringLiteral("SystemGroup") << QStringLiteral("1.6") << QString();
+    QTest::newRow("moved in 2.2.8") << QStringLiteral("SetEnv") << QStringLiteral("2.2.8") << moved.arg(QStringLiteral("SetEnv"), QStringLiteral("2.2.8"));
+    QTest::newRow("before its move") << QStringLiteral("SetEnv") << QStringLiteral("2.2.7") << QString();
+    QTest::newRow("browsing of 1.x") << QStringLiteral("BrowseOrder") << QStringLiteral("2.2") << QStringLiteral("BrowseOrder: removed in CUPS 1.6.0");
+    QTest::newRow("browsing on 1.5") << QStringLiteral("BrowseOrder") << QStringLiteral("1.5") << QString();
+    QTest::newRow("moved, then removed") << QStringLiteral("FontPath") << QStringLiteral("2.4.2") << QStringLiteral("FontPath: removed in CUPS 2.4.0");
+    QTest::newRow("moved, not yet removed") << QStringLiteral("FontPath") << QStringLiteral("2.3")
+                                            << moved.arg(QStringLiteral("FontPath"), QStringLiteral("1.6.2"));
+    QTest::newRow("too new") << QStringLiteral("ReadyPaperSizes") << QStringLiteral("2.2.13")
+                             << QStringLiteral("ReadyPaperSizes: new in CUPS 2.4.0; the server's CUPS 2.2.13 does not know it");
+    QTest::newRow("new enough") << QStringLiteral("ReadyPaperSizes") << QStringLiteral("2.4") << QString();
+    QTest::newRow("cups-files.conf only")
+        << QStringLiteral("PeerCred") << QStringLiteral("2.4.19")
+        << QStringLiteral("PeerCred: CUPS 2.4.15 and later know this only in cups-files.conf; in cupsd.conf the server does not know it");
+    QTest::newRow("a 2.4 of any patch level") << QStringLiteral("PeerCred") << QStringLiteral("2.4") << QString();
+    QTest::newRow("known everywhere") << QStringLiteral("MaxJobs") << QStringLiteral("1.4") << QString();
+    QTest::newRow("version unknown") << QStringLiteral("SystemGroup") << QString() << QString();
+}
+
+void CupsVersionsTest::withoutEffect()
+{
+    QFETCH(QString, directive);
+    QFETCH(QString, server);
+    QFETCH(QString, text);
+    QCOMPARE(CupsVersions::withoutEffect(directive, CupsVersions::Version::parse(server)), text);
+}
+
+void CupsVersionsTest::lines()
+{
+    // Top-level lines only: inside a block the same word is another matter.
+    const QByteArray file = "# SetEnv in a comment\n<Location />\n  SetEnv X 1\n</Location>\nSetEnv X 1\nUser lp # the old way\r\nMaxJobs 5\n";
+    const QList<CupsVersions::Note> notes = CupsVersions::linesWithoutEffect(file, CupsVersions::Version::parse(QStringLiteral("2.4.2")));
+    QCOMPARE(notes.size(), 2);
+    QCOMPARE(notes.at(0).line, 5);
+    QCOMPARE(notes.at(0).directive, QStringLiteral("SetEnv"));
+    QCOMPARE(notes.at(1).line, 6);
+    QCOMPARE(notes.at(1).directive, QStringLiteral("User"));
+    QVERIFY(CupsVersions::linesWithoutEffect(file, CupsVersions::Version()).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(CupsVersionsTest)
+
+#include "cupsversionstest.moc"

@@ -2,7 +2,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 #include "config/cupsversions.h"
+#include "server/uploadcheck.h"
 
+#include <cups/cups.h>
+
+#include <QStandardPaths>
 #include <QTest>
 
 // What schedulers of each version make of a directive, as CUPS's own sources say (the
@@ -15,6 +19,7 @@ private Q_SLOTS:
     void withoutEffect_data();
     void withoutEffect();
     void lines();
+    void otherVersion();
 };
 
 void CupsVersionsTest::withoutEffect_data()
@@ -66,6 +71,24 @@ void CupsVersionsTest::lines()
     QCOMPARE(notes.at(1).line, 6);
     QCOMPARE(notes.at(1).directive, QStringLiteral("User"));
     QVERIFY(CupsVersions::linesWithoutEffect(file, CupsVersions::Version()).isEmpty());
+}
+
+void CupsVersionsTest::otherVersion()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin"), QStringLiteral("/sbin")})
+            .isEmpty()) {
+        QSKIP("no scheduler on this computer");
+    }
+    // This computer's scheduler is the one its libcups came with.
+    const QString local = QStringLiteral("%1.%2.%3").arg(CUPS_VERSION_MAJOR).arg(CUPS_VERSION_MINOR).arg(CUPS_VERSION_PATCH);
+    const auto note = [](const QString &server) {
+        return UploadCheck::otherVersionNote(CupsVersions::Version::parse(server));
+    };
+    QCOMPARE(note(QStringLiteral("2.2")), QStringLiteral("Checked with CUPS %1 on this computer; the server runs CUPS 2.2.").arg(local));
+    QCOMPARE(note(QStringLiteral("%1.%2").arg(CUPS_VERSION_MAJOR).arg(CUPS_VERSION_MINOR)), QString());
+    QCOMPARE(note(local), QString());
+    QVERIFY(!note(QStringLiteral("%1.%2.%3").arg(CUPS_VERSION_MAJOR).arg(CUPS_VERSION_MINOR).arg(CUPS_VERSION_PATCH + 1)).isEmpty());
+    QCOMPARE(note(QString()), QString());
 }
 
 QTEST_GUILESS_MAIN(CupsVersionsTest)

@@ -449,6 +449,13 @@ bool FileEditor::check()
         }
         break;
     }
+    // What this computer's scheduler says is worth less for a server of another version.
+    if (verdict.result != UploadCheck::Verdict::Skipped) {
+        const QString otherVersion = UploadCheck::otherVersionNote(m_session->serverVersion().version);
+        if (!otherVersion.isEmpty()) {
+            m_message->setText(m_message->text() + QLatin1Char(' ') + otherVersion);
+        }
+    }
     m_editor->setMarkedLines(versionMarks(marks));
     // As high as its rows, up to five; the text keeps the room.
     const int rows = std::min(m_complaints->count(), 5);

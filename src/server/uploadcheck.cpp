@@ -9,6 +9,8 @@
 
 #include <KLocalizedString>
 
+#include <cups/cups.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -251,11 +253,34 @@ QString describe(const Complaint &complaint)
                               : i18n("The scheduler reports: %1", complaint.text);
 }
 
+namespace
+{
+QString localScheduler()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin"), QStringLiteral("/sbin")});
+}
+}
+
+QString otherVersionNote(const CupsVersions::Version &server)
+{
+    if (server.isNull() || localScheduler().isEmpty()) {
+        return QString();
+    }
+    // The scheduler comes with the libcups it was built with.
+    CupsVersions::Version local;
+    local.major = CUPS_VERSION_MAJOR;
+    local.minor = CUPS_VERSION_MINOR;
+    local.patch = CUPS_VERSION_PATCH;
+    if (local.major == server.major && local.minor == server.minor && (server.patch < 0 || server.patch == local.patch)) {
+        return QString();
+    }
+    return i18n("Checked with CUPS %1 on this computer; the server runs CUPS %2.", local.text(), server.text());
+}
+
 Verdict checkWithScheduler(const QByteArray &loaded, const QByteArray &next, int timeLimitMsec)
 {
     Verdict verdict;
-    const QString cupsd =
-        QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin"), QStringLiteral("/sbin")});
+    const QString cupsd = localScheduler();
     if (cupsd.isEmpty()) {
         return verdict;
     }

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "config/cupsversions.h"
+
 #include "config/confignode.h"
 
 #include <QDateTime>
@@ -79,4 +81,11 @@ struct Verdict {
  * folder, so that checking as root leaves this machine's CUPS folders alone.
  */
 Verdict checkWithScheduler(const QByteArray &loaded, const QByteArray &next, int timeLimitMsec = 30000);
+
+/**
+ * When this computer's scheduler checks for a server of another version, what its verdict is
+ * worth: "Checked with CUPS 2.4.2 on this computer; the server runs CUPS 2.2." Empty when there
+ * is no local scheduler, when the server's version is not known, or when both are the same.
+ */
+QString otherVersionNote(const CupsVersions::Version &server);
 }

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void withoutEffect();
     void lines();
     void otherVersion();
+    void judge_data();
+    void judge();
 };
 
 void CupsVersionsTest::withoutEffect_data()
@@ -89,6 +91,43 @@ void CupsVersionsTest::otherVersion()
     QCOMPARE(note(local), QString());
     QVERIFY(!note(QStringLiteral("%1.%2.%3").arg(CUPS_VERSION_MAJOR).arg(CUPS_VERSION_MINOR).arg(CUPS_VERSION_PATCH + 1)).isEmpty());
     QCOMPARE(note(QString()), QString());
+}
+
+void CupsVersionsTest::judge_data()
+{
+    // A line added to a file, judged by what the server's version is known to do with it.
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("known line") << QStringLiteral("2.2") << QByteArray("MaxJobs 5") << QStringLiteral("fine");
+    QTest::newRow("moved: no effect") << QStringLiteral("2.4.2") << QByteArray("SystemGroup lpadmin") << QStringLiteral("warning");
+    QTest::newRow("too new, ignored") << QStringLiteral("2.2.13") << QByteArray("ReadyPaperSizes A4") << QStringLiteral("warning");
+    QTest::newRow("removed, ignored") << QStringLiteral("2.3") << QByteArray("BrowseOrder allow,deny") << QStringLiteral("warning");
+    // 2.4.15 stops on a directive it does not know; a "2.4" may be such a build.
+    QTest::newRow("removed, 2.4.15 stops") << QStringLiteral("2.4.15") << QByteArray("BrowseOrder allow,deny") << QStringLiteral("refusal");
+    QTest::newRow("removed, 2.4 may stop") << QStringLiteral("2.4") << QByteArray("BrowseOrder allow,deny") << QStringLiteral("refusal");
+    QTest::newRow("removed, 2.4.16 ignores") << QStringLiteral("2.4.16") << QByteArray("BrowseOrder allow,deny") << QStringLiteral("warning");
+    QTest::newRow("Digest on 2.x") << QStringLiteral("2.2") << QByteArray("DefaultAuthType Digest") << QStringLiteral("refusal");
+    QTest::newRow("Digest on 1.7") << QStringLiteral("1.7") << QByteArray("DefaultAuthType Digest") << QStringLiteral("fine");
+    QTest::newRow("Digest in a location") << QStringLiteral("2.4.2") << QByteArray("<Location />\n  AuthType BasicDigest\n</Location>")
+                                          << QStringLiteral("refusal");
+    QTest::newRow("version unknown") << QString() << QByteArray("BrowseOrder allow,deny") << QStringLiteral("fine");
+}
+
+void CupsVersionsTest::judge()
+{
+    QFETCH(QString, server);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, verdict);
+    const QByteArray loaded = "Listen localhost:631\n# BrowseOrder was here once\n";
+    const CupsVersions::Verdict judged = CupsVersions::judge(loaded, loaded + line + '\n', CupsVersions::Version::parse(server));
+    const QString got = !judged.refusals.isEmpty() ? QStringLiteral("refusal")
+        : !judged.warnings.isEmpty()               ? QStringLiteral("warning")
+                                                   : QStringLiteral("fine");
+    QCOMPARE(got, verdict);
+    // What the loaded file has already is the server's own business.
+    const CupsVersions::Verdict again = CupsVersions::judge(loaded + line + '\n', loaded + line + '\n', CupsVersions::Version::parse(server));
+    QVERIFY(again.refusals.isEmpty() && again.warnings.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(CupsVersionsTest)

@@ -102,6 +102,7 @@ private Q_SLOTS:
     void portOutOfRange_data();
     void portOutOfRange();
     void complaintsInLog();
+    void olderServerIgnoresANewLine();
     void reloadKnown_data();
     void reloadKnown();
 
@@ -446,6 +447,26 @@ void StoreVerifyTest::ignoredLinesAreTold()
     const QString expected = QStringLiteral("The scheduler will ignore line %1: Bad Listen address 999.1.2.3:631").arg(line);
     QVERIFY2(outcome.messages.first().text.endsWith(QLatin1Char('\n') + expected), qPrintable(outcome.messages.first().text));
     QCOMPARE(outcome.state, QStringLiteral("Stored; the server ignores 1 line of it"));
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), before));
+}
+
+void StoreVerifyTest::olderServerIgnoresANewLine()
+{
+    // This computer's scheduler accepts ReadyPaperSizes; a CUPS 2.2 server does not know it:
+    // the store goes on (2.2 ignores such a line) and says so.
+    const QByteArray before = TestScheduler::openServerText("MaxJobs 700\n");
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), before));
+    const QByteArray after = before + "ReadyPaperSizes A4,Letter\n";
+    StoreSequence sequence;
+    sequence.setServerVersion(CupsVersions::Version::parse(QStringLiteral("2.2")));
+    const StoreSequence::Outcome outcome = sequence.run(before, ConfigNode::fromData(after), after);
+    QVERIFY(outcome.stored);
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+    QCOMPARE(outcome.messages.size(), 1);
+    QCOMPARE(outcome.messages.first().severity, StoreSequence::Message::Warning);
+    QCOMPARE(outcome.messages.first().text,
+             QStringLiteral("The server (CUPS 2.2) will ignore line %1: ReadyPaperSizes: new in CUPS 2.4.0; the server's CUPS 2.2 does not know it.")
+                 .arg(after.count('\n')));
     QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), before));
 }
 

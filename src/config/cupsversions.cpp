@@ -5,7 +5,9 @@
 
 #include <KLocalizedString>
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace
 {
@@ -214,8 +216,10 @@ Told fromAnswer(const QByteArray &serverHeader, const QByteArray &errorTitle)
     return told;
 }
 
-QString withoutEffect(const QString &directive, const Version &server)
+// Why `server` does not apply `directive`; `unknown` says that it does not know it at all.
+static QString explain(const QString &directive, const Version &server, bool *unknown)
 {
+    *unknown = false;
     if (server.isNull()) {
         return QString();
     }
@@ -225,12 +229,14 @@ QString withoutEffect(const QString &directive, const Version &server)
         }
         const QString name = QLatin1String(row.name);
         if (*row.filesOnly && atLeast(server, row.filesOnly) == Tri::Yes) {
+            *unknown = true;
             return i18nc("@info directive: why it has no effect",
                          "%1: CUPS %2 and later know this only in cups-files.conf; in cupsd.conf the server does not know it",
                          name,
                          shownRelease(row.filesOnly));
         }
         if (*row.gone && atLeast(server, row.gone) == Tri::Yes) {
+            *unknown = true;
             return i18nc("@info directive: why it has no effect", "%1: removed in CUPS %2", name, shownRelease(row.gone));
         }
         if (*row.moved && atLeast(server, row.moved) == Tri::Yes) {
@@ -240,6 +246,7 @@ QString withoutEffect(const QString &directive, const Version &server)
                          shownRelease(row.moved));
         }
         if (*row.first && atLeast(server, row.first) == Tri::No) {
+            *unknown = true;
             return i18nc("@info directive: why it has no effect",
                          "%1: new in CUPS %2; the server's CUPS %3 does not know it",
                          name,
@@ -249,6 +256,12 @@ QString withoutEffect(const QString &directive, const Version &server)
         return QString();
     }
     return QString();
+}
+
+QString withoutEffect(const QString &directive, const Version &server)
+{
+    bool unknown = false;
+    return explain(directive, server, &unknown);
 }
 
 QList<Note> linesWithoutEffect(const QByteArray &file, const Version &server)
@@ -282,11 +295,70 @@ QList<Note> linesWithoutEffect(const QByteArray &file, const Version &server)
             ++end;
         }
         const QString directive = QString::fromLatin1(line.left(end));
-        const QString text = withoutEffect(directive, server);
+        bool unknown = false;
+        const QString text = explain(directive, server, &unknown);
         if (!text.isEmpty()) {
-            notes << Note{number, directive, text};
+            notes << Note{number, directive, text, unknown};
         }
     }
     return notes;
+}
+
+bool stopsOnUnknownDirective(const Version &server)
+{
+    if (server.major != 2 || server.minor != 4) {
+        return false;
+    }
+    return server.patch < 0 || server.patch == 15;
+}
+
+Verdict judge(const QByteArray &loaded, const QByteArray &next, const Version &server)
+{
+    Verdict verdict;
+    if (server.isNull()) {
+        return verdict;
+    }
+    // The loaded file's lines, each taken once: only what the store adds is judged.
+    QHash<QByteArray, int> had;
+    for (const QByteArray &line : loaded.split('\n')) {
+        ++had[line.trimmed()];
+    }
+    const QList<QByteArray> lines = next.split('\n');
+    QSet<int> added;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        if (had.value(line) > 0) {
+            --had[line];
+        } else {
+            added.insert(i + 1);
+        }
+    }
+    const QString version = server.text();
+    for (const Note &note : linesWithoutEffect(next, server)) {
+        if (!added.contains(note.line)) {
+            continue;
+        }
+        if (note.unknown && stopsOnUnknownDirective(server)) {
+            verdict.refusals << i18n("Line %1: %2; CUPS %3 stops on a directive it does not know.", note.line, note.text, version);
+        } else if (note.unknown) {
+            verdict.warnings << i18n("The server (CUPS %1) will ignore line %2: %3.", version, note.line, note.text);
+        } else {
+            verdict.warnings << i18n("The server (CUPS %1) will not apply line %2: %3.", version, note.line, note.text);
+        }
+    }
+    // Digest authentication went with CUPS 2.0.0; the server stops on it (conf.c@release-2.0.0).
+    static const QRegularExpression digest(QStringLiteral("^(Default)?AuthType\\s+(Basic)?Digest\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (server.major >= 2) {
+        for (int number = 1; number <= lines.size(); ++number) {
+            if (!added.contains(number)) {
+                continue;
+            }
+            const QString line = QString::fromLatin1(lines.at(number - 1).trimmed());
+            if (digest.match(line).hasMatch()) {
+                verdict.refusals << i18n("Line %1: %2; CUPS 2.0 and later do not know Digest authentication.", number, line);
+            }
+        }
+    }
+    return verdict;
 }
 }

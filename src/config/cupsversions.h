@@ -52,6 +52,8 @@ struct Note {
     int line = 0;
     QString directive;
     QString text;
+    /** The server does not know the directive at all (rather than read it elsewhere). */
+    bool unknown = false;
 };
 
 /**
@@ -62,4 +64,27 @@ QString withoutEffect(const QString &directive, const Version &server);
 
 /** The top-level lines of `file` that `server` does not apply. */
 QList<Note> linesWithoutEffect(const QByteArray &file, const Version &server);
+
+/**
+ * Whether a scheduler of version `server` stops on a directive it does not know. Only 2.4.15
+ * does (the fix of CVE-2025-61915, relaxed again in 2.4.16); a "2.4" of unknown patch level
+ * may be 2.4.15 or a distribution build that took that fix alone, and is taken to stop.
+ */
+bool stopsOnUnknownDirective(const Version &server);
+
+/** What a server of a known version will make of the lines a store adds. */
+struct Verdict {
+    /** Why the server would stop on the new file; nothing may be stored. */
+    QStringList refusals;
+    /** Lines it will ignore or not apply; the store goes on. */
+    QStringList warnings;
+};
+
+/**
+ * Judges the lines `next` has and `loaded` does not (a loaded line is the server's own
+ * business) by what the server of version `server` knows: a directive it does not know is a
+ * refusal where it stops on such lines and a warning elsewhere, one it reads only from
+ * cups-files.conf a warning, and Digest authentication (gone in 2.0.0) a refusal.
+ */
+Verdict judge(const QByteArray &loaded, const QByteArray &next, const Version &server);
 }

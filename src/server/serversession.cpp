@@ -172,9 +172,10 @@ StoreSequence::Outcome ServerSession::store(const ConfigNode &file, const QByteA
     };
     auto result = std::make_shared<StoreSequence::Outcome>();
     BackgroundTransfer job(to, ServerTransfer::Prompting::Ask);
-    job.start([result, progress, serverBytes = m_serverBytes, file, bytes](ServerTransfer &transfer) {
+    job.start([result, progress, serverBytes = m_serverBytes, file, bytes, version = m_version.version](ServerTransfer &transfer) {
         StoreSequence sequence;
         sequence.setProgress(progress);
+        sequence.setServerVersion(version);
         *result = sequence.run(transfer, serverBytes, file, bytes);
     });
     wait(job, false);

@@ -83,6 +83,11 @@ bool reloadLogged(const QByteArray &log, qint64 from)
 }
 }
 
+void StoreSequence::setServerVersion(const CupsVersions::Version &version)
+{
+    m_serverVersion = version;
+}
+
 void StoreSequence::setProgress(const std::function<void(const QString &)> &progress)
 {
     m_progress = progress;
@@ -169,6 +174,17 @@ StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
         return refused(serverBytes,
                        i18n("Nothing was stored: the new configuration could not be checked with the CUPS scheduler on this computer. %1", verdict.reason));
     }
+    // This computer's scheduler may be another version than the server's: what the server's
+    // version is known to stop on is refused, and what it ignores is said, with or without a
+    // local check.
+    const CupsVersions::Verdict byVersion = CupsVersions::judge(serverBytes, bytes, m_serverVersion);
+    if (!byVersion.refusals.isEmpty()) {
+        return refused(serverBytes,
+                       i18n("Nothing was stored: the server %1 (CUPS %2) would stop on the new configuration:\n%3",
+                            transfer.serverName(),
+                            m_serverVersion.text(),
+                            byVersion.refusals.join(QLatin1Char('\n'))));
+    }
 
     // The whole file is replaced, so a change someone else made since it was loaded
     // would be lost without a word.
@@ -216,6 +232,9 @@ StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
         return refused(serverBytes, stored.error);
     }
     Outcome outcome;
+    for (const QString &warning : byVersion.warnings) {
+        outcome.messages << Message{Message::Warning, warning};
+    }
     outcome.stored = true;
     outcome.serverBytes = bytes;
     outcome.backup = backup;

@@ -57,6 +57,8 @@ public:
     /** The server to store on; libcups' client settings when none is set. */
     void setTarget(const ServerTransfer::Target &target);
 
+    /** The server's version, to judge the new file by what it knows; unknown when null. */
+    void setServerVersion(const CupsVersions::Version &version);
     /** Told what the sequence is doing while it runs (for the state line), on its thread. */
     void setProgress(const std::function<void(const QString &)> &progress);
 
@@ -78,5 +80,6 @@ private:
     void report(const QString &text);
 
     std::function<void(const QString &)> m_progress;
+    CupsVersions::Version m_serverVersion;
     ServerTransfer::Target m_target = ServerTransfer::currentTarget();
 };

@@ -111,8 +111,12 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        auto combo = static_cast<QComboBox *>(watched);
-        if (event->type() != QEvent::Paint || combo->isEditable()) {
+        // Only paint events, and only of a combo box that still is one (not one being destroyed).
+        if (event->type() != QEvent::Paint) {
+            return false;
+        }
+        auto combo = qobject_cast<QComboBox *>(watched);
+        if (!combo || combo->isEditable()) {
             return false;
         }
         QStylePainter painter(combo);

@@ -49,7 +49,11 @@ void CupsVersionsTest::withoutEffect_data()
     QTest::newRow("cups-files.conf only")
         << QStringLiteral("PeerCred") << QStringLiteral("2.4.19")
         << QStringLiteral("PeerCred: CUPS 2.4.15 and later know this only in cups-files.conf; in cupsd.conf the server does not know it");
-    QTest::newRow("a 2.4 of any patch level") << QStringLiteral("PeerCred") << QStringLiteral("2.4") << QString();
+    // Before 2.4.15 it did not exist at all: unknown in cupsd.conf whatever the patch level.
+    QTest::newRow("a 2.4 of any patch level") << QStringLiteral("PeerCred") << QStringLiteral("2.4")
+                                              << QStringLiteral("PeerCred: no CUPS reads this from cupsd.conf; the server does not know it");
+    QTest::newRow("before it existed") << QStringLiteral("PeerCred") << QStringLiteral("2.2")
+                                       << QStringLiteral("PeerCred: no CUPS reads this from cupsd.conf; the server does not know it");
     QTest::newRow("known everywhere") << QStringLiteral("MaxJobs") << QStringLiteral("1.4") << QString();
     QTest::newRow("version unknown") << QStringLiteral("SystemGroup") << QString() << QString();
 }

@@ -228,8 +228,12 @@ static QString explain(const QString &directive, const Version &server, bool *un
             continue;
         }
         const QString name = QLatin1String(row.name);
-        if (*row.filesOnly && atLeast(server, row.filesOnly) == Tri::Yes) {
+        // No release reads it from cupsd.conf: before it came to cups-files.conf it did not exist.
+        if (*row.filesOnly) {
             *unknown = true;
+            if (atLeast(server, row.filesOnly) != Tri::Yes) {
+                return i18nc("@info directive: why it has no effect", "%1: no CUPS reads this from cupsd.conf; the server does not know it", name);
+            }
             return i18nc("@info directive: why it has no effect",
                          "%1: CUPS %2 and later know this only in cups-files.conf; in cupsd.conf the server does not know it",
                          name,

@@ -110,6 +110,7 @@ void CupsVersionsTest::judge_data()
     // 2.4.15 stops on a directive it does not know; a "2.4" may be such a build.
     QTest::newRow("removed, 2.4.15 stops") << QStringLiteral("2.4.15") << QByteArray("BrowseOrder allow,deny") << QStringLiteral("refusal");
     QTest::newRow("removed, 2.4 may stop") << QStringLiteral("2.4") << QByteArray("BrowseOrder allow,deny") << QStringLiteral("refusal");
+    QTest::newRow("removed, a 2.4.2 may stop") << QStringLiteral("2.4.2") << QByteArray("BrowseOrder allow,deny") << QStringLiteral("refusal");
     QTest::newRow("removed, 2.4.16 ignores") << QStringLiteral("2.4.16") << QByteArray("BrowseOrder allow,deny") << QStringLiteral("warning");
     QTest::newRow("Digest on 2.x") << QStringLiteral("2.2") << QByteArray("DefaultAuthType Digest") << QStringLiteral("refusal");
     QTest::newRow("Digest on 1.7") << QStringLiteral("1.7") << QByteArray("DefaultAuthType Digest") << QStringLiteral("fine");

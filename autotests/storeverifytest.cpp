@@ -103,6 +103,8 @@ private Q_SLOTS:
     void portOutOfRange();
     void complaintsInLog();
     void olderServerIgnoresANewLine();
+    void stricterHereThanThere_data();
+    void stricterHereThanThere();
     void reloadKnown_data();
     void reloadKnown();
 
@@ -468,6 +470,69 @@ void StoreVerifyTest::olderServerIgnoresANewLine()
              QStringLiteral("The server (CUPS 2.2) will ignore line %1: ReadyPaperSizes: new in CUPS 2.4.0; the server's CUPS 2.2 does not know it.")
                  .arg(after.count('\n')));
     QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), before));
+}
+
+void StoreVerifyTest::stricterHereThanThere_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("asked");
+    const QString unknown = QStringLiteral("Unknown directive BrowseOrder on line 7 of /tmp/x/cupsd.conf.");
+    const QString summary = QStringLiteral("\"/tmp/x/cupsd.conf\" contains errors.");
+    QTest::newRow("2.2 ignores it") << QStringList{unknown, summary} << QStringLiteral("2.2") << true;
+    QTest::newRow("2.4.16 ignores it") << QStringList{unknown, summary} << QStringLiteral("2.4.16") << true;
+    // Debian 12's 2.4.2 stops on it, as this computer's does.
+    QTest::newRow("a 2.4.2 may stop") << QStringList{unknown, summary} << QStringLiteral("2.4.2") << false;
+    QTest::newRow("a 2.4 may stop") << QStringList{unknown, summary} << QStringLiteral("2.4") << false;
+    QTest::newRow("version unknown") << QStringList{unknown, summary} << QString() << false;
+    QTest::newRow("another fault too") << QStringList{unknown, QStringLiteral("Bad integer value \"abc\" on line 8 of /tmp/x/cupsd.conf."), summary}
+                                       << QStringLiteral("2.2") << false;
+}
+
+void StoreVerifyTest::stricterHereThanThere()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, server);
+    QFETCH(bool, asked);
+    const QString question = StoreSequence::strictnessOnly(lines, CupsVersions::Version::parse(server));
+    QCOMPARE(!question.isEmpty(), asked);
+    if (asked) {
+        QVERIFY2(question.contains(QStringLiteral("BrowseOrder (line 7)")) && question.contains(QStringLiteral("CUPS %1").arg(server)), qPrintable(question));
+        return;
+    }
+    if (server != QLatin1String("2.4.2")) {
+        return;
+    }
+    // Through the store: this computer refuses BrowseOrder; for a 2.2 server it asks, and
+    // an answer of no stores nothing.
+    const QByteArray before = TestScheduler::openServerText("MaxJobs 700\n");
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), before));
+    const QByteArray after = before + "BrowseOrder allow,deny\n";
+    if (UploadCheck::checkWithScheduler(before, after).result != UploadCheck::Verdict::Refused) {
+        QSKIP("this computer's scheduler does not stop on directives it does not know");
+    }
+    QStringList questions;
+    StoreSequence sequence;
+    sequence.setServerVersion(CupsVersions::Version::parse(QStringLiteral("2.2")));
+    sequence.setAskToStoreAnyway([&questions](const QString &text) {
+        questions << text;
+        return false;
+    });
+    const StoreSequence::Outcome outcome = sequence.run(before, ConfigNode::fromData(after), after);
+    QVERIFY(!outcome.stored);
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions.first().contains(QStringLiteral("BrowseOrder (line %1)").arg(after.count('\n'))), qPrintable(questions.first()));
+    QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), before);
+    // For a server that may stop on it as well, nobody is asked.
+    StoreSequence strict;
+    strict.setServerVersion(CupsVersions::Version::parse(QStringLiteral("2.4.2")));
+    strict.setAskToStoreAnyway([&questions](const QString &text) {
+        questions << text;
+        return true;
+    });
+    QVERIFY(!strict.run(before, ConfigNode::fromData(after), after).stored);
+    QCOMPARE(questions.size(), 1);
+    QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), before);
 }
 
 void StoreVerifyTest::reloadKnown_data()

@@ -310,10 +310,9 @@ QList<Note> linesWithoutEffect(const QByteArray &file, const Version &server)
 
 bool stopsOnUnknownDirective(const Version &server)
 {
-    if (server.major != 2 || server.minor != 4) {
-        return false;
-    }
-    return server.patch < 0 || server.patch == 15;
+    // Distributions took 2.4.15's fix into their older 2.4 builds without the relaxation of
+    // 2.4.16 (Debian 12's 2.4.2 stops on them), so below 2.4.16 a 2.4 may stop.
+    return server.major == 2 && server.minor == 4 && server.patch < 16;
 }
 
 Verdict judge(const QByteArray &loaded, const QByteArray &next, const Version &server)

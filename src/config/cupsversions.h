@@ -66,9 +66,10 @@ QString withoutEffect(const QString &directive, const Version &server);
 QList<Note> linesWithoutEffect(const QByteArray &file, const Version &server);
 
 /**
- * Whether a scheduler of version `server` stops on a directive it does not know. Only 2.4.15
- * does (the fix of CVE-2025-61915, relaxed again in 2.4.16); a "2.4" of unknown patch level
- * may be 2.4.15 or a distribution build that took that fix alone, and is taken to stop.
+ * Whether a scheduler of version `server` may stop on a directive it does not know. 2.4.15
+ * does (the fix of CVE-2025-61915, relaxed again in 2.4.16), and so do distribution builds of
+ * older 2.4 releases that took that fix alone: any 2.4 below 2.4.16, or of unknown patch level,
+ * is taken to stop.
  */
 bool stopsOnUnknownDirective(const Version &server);
 

@@ -15,7 +15,6 @@
 #include "dialogs/policydialog.h"
 #include "kcm_cups_debug.h"
 #include "page/changeswindow.h"
-#include "page/cutoffquestion.h"
 #include "page/demonotice.h"
 #include "page/logswindow.h"
 #include "page/pendingchanges.h"
@@ -23,6 +22,7 @@
 #include "page/restoredialog.h"
 #include "page/rulesummaries.h"
 #include "page/serverbuttons.h"
+#include "page/storequestions.h"
 #include "server/queuequery.h"
 #include "server/serverchoice.h"
 #include "server/serversession.h"
@@ -123,6 +123,9 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     connect(m_session, &ServerSession::cutOffAhead, this, [this](const Reachability::Loss &loss, bool *storeAnyway) {
         // Over the window that asked for the store: the page, or the editor.
         *storeAnyway = askStoreAnyway(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this, m_session->serverName(), loss);
+    });
+    connect(m_session, &ServerSession::localCheckDisagrees, this, [this](const QString &text, bool *storeAnyway) {
+        *storeAnyway = askStoreDespiteCheck(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this, text);
     });
     connect(m_session, &ServerSession::loadedChanged, m_showChanges, &QWidget::setEnabled);
     connect(m_session, &ServerSession::loadedChanged, m_restore, &QWidget::setEnabled);

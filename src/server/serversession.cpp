@@ -172,10 +172,24 @@ StoreSequence::Outcome ServerSession::store(const ConfigNode &file, const QByteA
     };
     auto result = std::make_shared<StoreSequence::Outcome>();
     BackgroundTransfer job(to, ServerTransfer::Prompting::Ask);
-    job.start([result, progress, serverBytes = m_serverBytes, file, bytes, version = m_version.version](ServerTransfer &transfer) {
+    // Asked on the window's thread while the sequence's thread waits for the answer.
+    const auto askToStoreAnyway = [session](const QString &text) {
+        bool storeAnyway = false;
+        QMetaObject::invokeMethod(
+            qApp,
+            [session, &text, &storeAnyway]() {
+                if (session) {
+                    Q_EMIT session->localCheckDisagrees(text, &storeAnyway);
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        return storeAnyway;
+    };
+    job.start([result, progress, askToStoreAnyway, serverBytes = m_serverBytes, file, bytes, version = m_version.version](ServerTransfer &transfer) {
         StoreSequence sequence;
         sequence.setProgress(progress);
         sequence.setServerVersion(version);
+        sequence.setAskToStoreAnyway(askToStoreAnyway);
         *result = sequence.run(transfer, serverBytes, file, bytes);
     });
     wait(job, false);

@@ -86,6 +86,12 @@ Q_SIGNALS:
      * says how); set `*storeAnyway` to go on. Unanswered, nothing is stored.
      */
     void cutOffAhead(const Reachability::Loss &loss, bool *storeAnyway);
+    /**
+     * This computer's scheduler refuses the file only for directives it does not know, which
+     * the server's version ignores (`text` says so); set `*storeAnyway` to go on. Unanswered,
+     * nothing is stored.
+     */
+    void localCheckDisagrees(const QString &text, bool *storeAnyway);
     /** Every store ends here, refused ones included. */
     void storeFinished(const StoreSequence::Outcome &outcome);
 

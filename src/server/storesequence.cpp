@@ -10,6 +10,8 @@
 
 #include <KLocalizedString>
 
+#include <QRegularExpression>
+
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -81,6 +83,38 @@ bool reloadLogged(const QByteArray &log, qint64 from)
     const QByteArray part = log.size() >= from ? log.mid(int(from)) : log;
     return part.contains("] Partial reload complete.") || part.contains("] Full reload complete.");
 }
+}
+
+void StoreSequence::setAskToStoreAnyway(const std::function<bool(const QString &)> &ask)
+{
+    m_askToStoreAnyway = ask;
+}
+
+QString StoreSequence::strictnessOnly(const QStringList &lines, const CupsVersions::Version &server)
+{
+    if (server.isNull() || CupsVersions::stopsOnUnknownDirective(server)) {
+        return QString();
+    }
+    static const QRegularExpression unknown(QStringLiteral("Unknown directive (\\S+) on line (\\d+)"));
+    QStringList directives;
+    for (const QString &line : lines) {
+        if (line.contains(QLatin1String("contains errors"))) {
+            continue;
+        }
+        const QRegularExpressionMatch match = unknown.match(line);
+        if (!match.hasMatch()) {
+            return QString();
+        }
+        directives << i18nc("@info a directive and its line", "%1 (line %2)", match.captured(1), match.captured(2));
+    }
+    if (directives.isEmpty()) {
+        return QString();
+    }
+    return i18n(
+        "The CUPS scheduler on this computer stops on directives it does not know: %1. The server runs CUPS %2, which ignores such "
+        "lines (and logs them). Store the configuration anyway?",
+        directives.join(QStringLiteral(", ")),
+        server.text());
 }
 
 void StoreSequence::setServerVersion(const CupsVersions::Version &version)
@@ -167,8 +201,13 @@ StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
     const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(serverBytes, bytes);
     lap("checks");
     if (verdict.result == UploadCheck::Verdict::Refused) {
-        return refused(serverBytes,
-                       i18n("Nothing was stored: the CUPS scheduler does not accept the new configuration:\n%1", verdict.lines.join(QLatin1Char('\n'))));
+        // A stricter build here (this one stops on directives it does not know) may refuse
+        // what the server's version only ignores: the administrator decides, Cancel first.
+        const QString why = strictnessOnly(verdict.lines, m_serverVersion);
+        if (why.isEmpty() || !m_askToStoreAnyway || !m_askToStoreAnyway(why)) {
+            return refused(serverBytes,
+                           i18n("Nothing was stored: the CUPS scheduler does not accept the new configuration:\n%1", verdict.lines.join(QLatin1Char('\n'))));
+        }
     }
     if (verdict.result == UploadCheck::Verdict::Unavailable) {
         return refused(serverBytes,

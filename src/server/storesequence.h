@@ -59,6 +59,12 @@ public:
 
     /** The server's version, to judge the new file by what it knows; unknown when null. */
     void setServerVersion(const CupsVersions::Version &version);
+    /**
+     * Asked, on the sequence's thread, whether to store although this computer's scheduler
+     * refuses the new file, when it refuses only directives it does not know and the server's
+     * version is known to ignore such lines; `text` says so. Without it, such a file is refused.
+     */
+    void setAskToStoreAnyway(const std::function<bool(const QString &text)> &ask);
     /** Told what the sequence is doing while it runs (for the state line), on its thread. */
     void setProgress(const std::function<void(const QString &)> &progress);
 
@@ -69,6 +75,13 @@ public:
     Outcome run(const QByteArray &serverBytes, const ConfigNode &root, const QByteArray &bytes);
     /** The same through `transfer` (one that asks for a password), on any thread. */
     Outcome run(ServerTransfer &transfer, const QByteArray &serverBytes, const ConfigNode &root, const QByteArray &bytes);
+
+    /**
+     * The question to ask when this computer's scheduler refuses only directives it does not
+     * know and the server's version ignores such lines; empty when it refuses more, or when
+     * the server may stop on them as well.
+     */
+    static QString strictnessOnly(const QStringList &lines, const CupsVersions::Version &server);
 
 private:
     Outcome store(ServerTransfer &transfer,
@@ -81,5 +94,6 @@ private:
 
     std::function<void(const QString &)> m_progress;
     CupsVersions::Version m_serverVersion;
+    std::function<bool(const QString &)> m_askToStoreAnyway;
     ServerTransfer::Target m_target = ServerTransfer::currentTarget();
 };

@@ -13,3 +13,10 @@ class QWidget;
  * says how), over `parent`; Cancel is the default. True to store anyway.
  */
 bool askStoreAnyway(QWidget *parent, const QString &server, const Reachability::Loss &loss);
+
+/**
+ * Asks whether to store a file that this computer's scheduler refuses where the server's
+ * version would only ignore what it refuses (`text` says so), over `parent`; Cancel is the
+ * default. True to store anyway.
+ */
+bool askStoreDespiteCheck(QWidget *parent, const QString &text);

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "page/cutoffquestion.h"
+#include "page/storequestions.h"
 
 #include <KLocalizedString>
 #include <KStandardGuiItem>
@@ -26,6 +26,16 @@ bool askStoreAnyway(QWidget *parent, const QString &server, const Reachability::
     }
     lost << i18n("Putting it right would then need the server's own computer.");
     QMessageBox box(QMessageBox::Warning, i18n("Cut This Page Off from the Server?"), lost.join(QLatin1Char(' ')), QMessageBox::Cancel, parent);
+    KStandardGuiItem::assign(qobject_cast<QPushButton *>(box.button(QMessageBox::Cancel)), KStandardGuiItem::Cancel);
+    QPushButton *store = box.addButton(i18n("Store Anyway"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == store;
+}
+
+bool askStoreDespiteCheck(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, i18n("Store What This Computer Refuses?"), text, QMessageBox::Cancel, parent);
     KStandardGuiItem::assign(qobject_cast<QPushButton *>(box.button(QMessageBox::Cancel)), KStandardGuiItem::Cancel);
     QPushButton *store = box.addButton(i18n("Store Anyway"), QMessageBox::DestructiveRole);
     box.setDefaultButton(QMessageBox::Cancel);

@@ -194,9 +194,9 @@ StoreSequence::Outcome ServerSession::store(const ConfigNode &file, const QByteA
     });
     wait(job, false);
     m_serverBytes = result->serverBytes;
-    // This computer's scheduler checked the file; a server of another version may read it
+    // A stored file passed this computer's scheduler; a server of another version may read it
     // otherwise, and the outcome says so.
-    const QString otherVersion = UploadCheck::otherVersionNote(m_version.version);
+    const QString otherVersion = result->stored ? UploadCheck::otherVersionNote(m_version.version) : QString();
     if (!otherVersion.isEmpty()) {
         result->messages.prepend(StoreSequence::Message{StoreSequence::Message::Warning, otherVersion});
     }

@@ -193,7 +193,14 @@ void ServerAccessTest::queuesAsLocationPaths()
     // The queues come after the load, without holding it.
     auto query = page.findChild<QueueQuery *>();
     QVERIFY(query && query->isRunning());
+    // The answers told the series (CUPS/2.4); the queues tell the release, as libcups here
+    // says it (the private scheduler comes from the same package).
+    QCOMPARE(page.session()->serverVersion().version.text(), QStringLiteral("%1.%2").arg(CUPS_VERSION_MAJOR).arg(CUPS_VERSION_MINOR));
     QTRY_VERIFY(!query->isRunning());
+    const QString release = QStringLiteral("%1.%2.%3").arg(CUPS_VERSION_MAJOR).arg(CUPS_VERSION_MINOR).arg(CUPS_VERSION_PATCH);
+    QCOMPARE(page.session()->serverVersion().version.text(), release);
+    QVERIFY2(page.findChild<QLabel *>(QStringLiteral("lbState"))->text().contains(QStringLiteral(", CUPS ") + release),
+             qPrintable(page.findChild<QLabel *>(QStringLiteral("lbState"))->text()));
     QStringList offered;
     whenShown<LocationDialog>([&offered](LocationDialog *dialog) {
         auto path = dialog->findChild<QComboBox *>();

@@ -90,6 +90,12 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     static PasswordPrompt prompt;
     setPasswordAsker(&prompt);
     m_queueQuery = new QueueQuery(this);
+    // The queues tell the scheduler's exact version, where its answers told only the series.
+    connect(m_queueQuery, &QueueQuery::finished, this, [this]() {
+        if (m_session->learnVersion(CupsVersions::Version::parse(m_queueQuery->cupsVersion()))) {
+            m_pending->refresh();
+        }
+    });
     populateFixedItems();
     // Which printers are shared by default is not whether other computers can reach them.
     ui->chbDefaultShared->setToolTip(i18nc("@info:tooltip the setting's own text, then how it differs from sharing the printers",

@@ -31,7 +31,18 @@ void PendingChanges::settle(const QString &text)
 {
     m_timer->stop();
     m_settled = text;
+    show(text);
+}
+
+void PendingChanges::show(const QString &text)
+{
+    m_shown = text;
     Q_EMIT stateChanged(text);
+}
+
+void PendingChanges::refresh()
+{
+    Q_EMIT stateChanged(m_shown);
 }
 
 QString PendingChanges::settled() const
@@ -45,7 +56,7 @@ void PendingChanges::track(bool changed)
         m_timer->start();
     } else {
         m_timer->stop();
-        Q_EMIT stateChanged(m_settled);
+        show(m_settled);
     }
 }
 
@@ -59,14 +70,14 @@ void PendingChanges::update()
     const QByteArray upload = m_form->uploadBytes();
     const int lines = FileDiff::changedLines(server, upload);
     if (lines == 0) {
-        Q_EMIT stateChanged(m_settled);
+        show(m_settled);
         return;
     }
     // The edits apart from the lines that change only because they hold defaults.
     const QStringList leftOut = leftOutDefaults(*m_form, server, upload);
     const QStringList added = addedDefaults(*m_form, server, upload);
     if (leftOut.isEmpty() && added.isEmpty()) {
-        Q_EMIT stateChanged(i18np("Not stored yet: %1 line would change", "Not stored yet: %1 lines would change", lines));
+        show(i18np("Not stored yet: %1 line would change", "Not stored yet: %1 lines would change", lines));
         return;
     }
     const int edits = FileDiff::changedLines(withoutLines(server, leftOut), withoutLines(upload, added));
@@ -77,7 +88,7 @@ void PendingChanges::update()
     if (!added.isEmpty()) {
         parts << i18np("%1 line holding a default is written", "%1 lines holding defaults are written", added.size());
     }
-    Q_EMIT stateChanged(i18nc("the state line: what would change", "Not stored yet: %1", parts.join(QStringLiteral("; "))));
+    show(i18nc("the state line: what would change", "Not stored yet: %1", parts.join(QStringLiteral("; "))));
 }
 
 void PendingChanges::showWindow(QWidget *parent)

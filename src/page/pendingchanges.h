@@ -43,6 +43,8 @@ public Q_SLOTS:
     void track(bool changed);
     /** Looks now. */
     void update();
+    /** Says again what the line says now (the server's name or version changed). */
+    void refresh();
 
     /** `bytes` without the first line equal to each of `lines` (compared without surrounding white space). */
     static QByteArray withoutLines(const QByteArray &bytes, QStringList lines);
@@ -56,8 +58,11 @@ Q_SIGNALS:
     void stateChanged(const QString &text);
 
 private:
+    void show(const QString &text);
     FormFile *m_form;
     const ServerSession *m_session;
     QString m_settled;
+    // What the line says now.
+    QString m_shown;
     QTimer *m_timer;
 };

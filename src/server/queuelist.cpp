@@ -29,8 +29,9 @@ QueueList QueueList::ask(ServerTransfer &transfer)
 {
     QueueList queues;
     ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-    static const char *const attributes[] = {"printer-name", "printer-type", "printer-op-policy"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, attributes);
+    // cups-version comes with every queue (the printers' common data, printers.c@v2.4.2:449).
+    static const char *const attributes[] = {"printer-name", "printer-type", "printer-op-policy", "cups-version"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, attributes);
     ipp_t *response = transfer.ippRequest(request);
     ippDelete(request);
     if (!response) {
@@ -65,6 +66,8 @@ QueueList QueueList::ask(ServerTransfer &transfer)
             type = ippGetInteger(attribute, 0);
         } else if (attributeName == "printer-op-policy" && ippGetValueTag(attribute) == IPP_TAG_NAME) {
             policy = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+        } else if (attributeName == "cups-version" && ippGetValueTag(attribute) == IPP_TAG_TEXT) {
+            queues.cupsVersion = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
         }
     }
     flush();

@@ -17,6 +17,8 @@ struct QueueList {
     QStringList classes;
     /** The queues by the policy they use (printer-op-policy). */
     QMap<QString, QStringList> byPolicy;
+    /** The scheduler's version as its queues tell it ("2.4.2"); empty without a queue. */
+    QString cupsVersion;
 
     /**
      * Asks the server of `transfer` (CUPS-Get-Printers) for its queues with valid names,

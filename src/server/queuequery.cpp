@@ -28,6 +28,11 @@ bool QueueQuery::isRunning() const
     return m_running;
 }
 
+QString QueueQuery::cupsVersion() const
+{
+    return m_queues.cupsVersion;
+}
+
 QStringList QueueQuery::printers() const
 {
     return m_queues.printers;

@@ -33,6 +33,8 @@ public:
     bool isRunning() const;
 
     QStringList printers() const;
+    /** The scheduler's version as its queues told it; empty without a queue. */
+    QString cupsVersion() const;
     QStringList classes() const;
     /** Whether the server told its queues (then an empty list means there are none). */
     bool hasAnswered() const;

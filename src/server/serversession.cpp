@@ -64,6 +64,19 @@ CupsVersions::Told ServerSession::serverVersion() const
     return m_version;
 }
 
+bool ServerSession::learnVersion(const CupsVersions::Version &version)
+{
+    const CupsVersions::Version &known = m_version.version;
+    // Only a patch level for the same series, or a version where none was told.
+    const bool more =
+        !version.isNull() && version.patch >= 0 && (known.isNull() || (known.major == version.major && known.minor == version.minor && known.patch < 0));
+    if (more) {
+        m_version.version = version;
+        m_version.hidden = false;
+    }
+    return more;
+}
+
 void ServerSession::setLoaded(bool loaded)
 {
     const bool was = m_loaded;

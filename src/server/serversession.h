@@ -59,6 +59,11 @@ public:
     bool isBusy() const;
     /** The scheduler's version as the last fetch's answers told it. */
     CupsVersions::Told serverVersion() const;
+    /**
+     * The server's version as something else told it (its queues' cups-version), taken where
+     * it says more than the answers did; true when it did.
+     */
+    bool learnVersion(const CupsVersions::Version &version);
 
     /**
      * GET the server's file. When it came whole, it is the server's file from now on and the

@@ -199,7 +199,7 @@ void ServerAccessTest::queuesAsLocationPaths()
     QTRY_VERIFY(!query->isRunning());
     const QString release = QStringLiteral("%1.%2.%3").arg(CUPS_VERSION_MAJOR).arg(CUPS_VERSION_MINOR).arg(CUPS_VERSION_PATCH);
     QCOMPARE(page.session()->serverVersion().version.text(), release);
-    QVERIFY2(page.findChild<QLabel *>(QStringLiteral("lbState"))->text().contains(QStringLiteral(", CUPS ") + release),
+    QVERIFY2(page.findChild<QLabel *>(QStringLiteral("lbState"))->text().contains(QStringLiteral(", CUPS") + QChar(0x00A0) + release),
              qPrintable(page.findChild<QLabel *>(QStringLiteral("lbState"))->text()));
     QStringList offered;
     whenShown<LocationDialog>([&offered](LocationDialog *dialog) {

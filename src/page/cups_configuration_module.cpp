@@ -140,7 +140,11 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
         QString server = DemoNotice::serverName(m_session->serverName());
         const CupsVersions::Told version = m_session->serverVersion();
         if (!version.version.isNull()) {
-            server = i18nc("@info the server and its scheduler's version", "%1, CUPS %2", server, version.version.text());
+            // "CUPS 2.4.2" stays on one line when the state line wraps.
+            server = i18nc("@info the server, then its scheduler: CUPS and its version",
+                           "%1, %2",
+                           server,
+                           QStringLiteral("CUPS") + QChar(0x00A0) + version.version.text());
         } else if (version.hidden) {
             server = i18nc("@info the server, whose answers do not tell its version", "%1, CUPS of a version it does not tell", server);
         }

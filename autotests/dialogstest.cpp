@@ -441,7 +441,12 @@ void DialogsTest::locationDialog()
     other->clear();
     QTest::keyClicks(other, QStringLiteral("/printers/lab-2 more"));
     QCOMPARE(other->text(), QStringLiteral("/printers/lab-2more"));
+    // Enter takes the path and leaves the dialog open for the rest of it.
+    typed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&typed));
     QTest::keyClick(other, Qt::Key_Return);
+    QVERIFY(typed.isVisible());
+    QCOMPARE(typed.result(), int(QDialog::Rejected));
     QCOMPARE(typedPath->currentData().toString(), QStringLiteral("/printers/lab-2more"));
     QCOMPARE(ConfigNode(typed.data()).value(), QStringLiteral("/printers/lab-2more"));
     QVERIFY(ok->isEnabled());
@@ -559,9 +564,13 @@ void DialogsTest::requireDialog()
     QVERIFY(dialog.setType(QStringLiteral("user")));
     auto other = dialog.findChild<QLineEdit *>(QStringLiteral("eOtherName"));
     QVERIFY(other->completer());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTest::keyClicks(other, QStringLiteral("printadmin"));
     QTest::keyClick(other, Qt::Key_Return);
     QCOMPARE(dialog.nameText(), QStringLiteral("printadmin"));
+    // The rule is still being made: Enter did not close the dialog.
+    QVERIFY(dialog.isVisible());
     QVERIFY(names->findText(QStringLiteral("printadmin")) >= 0);
 }
 

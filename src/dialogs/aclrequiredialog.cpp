@@ -47,12 +47,14 @@ AclRequireDialog::AclRequireDialog(QWidget *parent)
     auto completer = new QCompleter(m_completions, m_otherName);
     completer->setCaseSensitivity(Qt::CaseSensitive);
     m_otherName->setCompleter(completer);
-    connect(m_otherName, &QLineEdit::editingFinished, this, [this]() {
+    const auto takeOtherName = [this]() {
         const QString typed = m_otherName->text().trimmed();
         if (!typed.isEmpty() && m_name->isEnabled()) {
             addUnlistedName(typed);
         }
-    });
+    };
+    connect(m_otherName, &QLineEdit::editingFinished, this, takeOtherName);
+    takeOnEnter(m_otherName, takeOtherName);
     auto other = new QFormLayout;
     other->addRow(i18n("Other name:"), m_otherName);
     auto fields = new QVBoxLayout;

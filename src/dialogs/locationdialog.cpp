@@ -58,6 +58,9 @@ LocationDialog::LocationDialog(QWidget *parent)
     m_otherPath->setPlaceholderText(i18n("A path the list does not have, e.g. /printers/office"));
     m_otherPath->setClearButtonEnabled(true);
     connect(m_otherPath, &QLineEdit::editingFinished, this, &LocationDialog::takeOtherPath);
+    takeOnEnter(m_otherPath, [this]() {
+        takeOtherPath();
+    });
     connect(m_otherPath, &QLineEdit::textEdited, this, &LocationDialog::checkPath);
 
     auto form = new QFormLayout;

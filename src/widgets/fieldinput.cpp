@@ -19,6 +19,7 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -139,4 +140,39 @@ QLabel *showProblemBelow(QLineEdit *field, QString (*check)(const QString &))
     QObject::connect(field, &QLineEdit::textChanged, problem, update);
     update();
     return problem;
+}
+
+namespace
+{
+class EnterTaker : public QObject
+{
+public:
+    EnterTaker(QLineEdit *field, const std::function<void()> &take)
+        : QObject(field)
+        , m_take(take)
+    {
+        field->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) {
+            return false;
+        }
+        m_take();
+        return true;
+    }
+
+private:
+    std::function<void()> m_take;
+};
+}
+
+void takeOnEnter(QLineEdit *field, const std::function<void()> &take)
+{
+    new EnterTaker(field, take);
 }

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QString;
@@ -38,3 +40,10 @@ void wheelOnlyWhenFocused(QWidget *root);
  * the row below it; another gets the label into its own layout after it.
  */
 QLabel *showProblemBelow(QLineEdit *field, QString (*check)(const QString &));
+
+/**
+ * Enter in `field` takes what was typed (`take` runs, as when the field loses the focus) and
+ * stays in the dialog: it does not press the dialog's default button, which would close it
+ * while the rest of it is still being edited.
+ */
+void takeOnEnter(QLineEdit *field, const std::function<void()> &take);

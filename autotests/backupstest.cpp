@@ -64,6 +64,7 @@ private Q_SLOTS:
     void noWritingThroughLinks();
     void rootKeepsOutOfOtherUsersFolders();
     void fullDiskRefusesTheStore();
+    void notesGoWithTheirBackups();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dataHome;
@@ -274,7 +275,8 @@ void BackupsTest::fullDiskRefusesTheStore()
     const QStringList leftOver = QDir(Backups::folder(server)).entryList(QDir::Files | QDir::Hidden);
     ::umount(QFile::encodeName(full).constData());
     QCOMPARE(after, before);
-    QCOMPARE(leftOver.size(), Backups::keptPerServer);
+    // Each backup with its note beside it.
+    QCOMPARE(leftOver.size(), 2 * Backups::keptPerServer);
     const QStringList errors = messages(page, KMessageWidget::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().startsWith(QStringLiteral("Nothing was stored: the current configuration of %1 could not be backed up first.").arg(server)),
@@ -282,6 +284,42 @@ void BackupsTest::fullDiskRefusesTheStore()
     QVERIFY2(errors.first().contains(QString::fromLocal8Bit(strerror(ENOSPC))), qPrintable(errors.first()));
     QVERIFY(TestScheduler::serverFile(QStringLiteral("open")).contains("\nMaxJobs 700\n"));
     QVERIFY(!page.findChild<QLabel *>(QStringLiteral("lbState"))->text().contains(QStringLiteral("Stored")));
+}
+
+void BackupsTest::notesGoWithTheirBackups()
+{
+    const QString server = QStringLiteral("notes.example:631");
+    Backups::Note note;
+    note.changedParts = QStringList{QStringLiteral("MaxJobs"), QStringLiteral("Policy authenticated")};
+    note.queues << QueueChange{QStringLiteral("office"),
+                               false,
+                               QStringLiteral("default"),
+                               QStringLiteral("authenticated"),
+                               QStringLiteral("stop-printer"),
+                               QStringLiteral("stop-printer")};
+    QString error;
+    const QString first = Backups::save(server, "MaxJobs 10\n", &error, note);
+    QVERIFY2(!first.isEmpty(), qPrintable(error));
+    QCOMPARE(mode(first + QStringLiteral(".note")), 0600);
+    const Backups::Entry entry = Backups::list(server).value(0);
+    QCOMPARE(entry.path, first);
+    QVERIFY(entry.note.known);
+    QCOMPARE(entry.note.changedParts, note.changedParts);
+    QCOMPARE(entry.note.queues, note.queues);
+    // A backup of an earlier version has no note, and says nothing.
+    QFile old(QDir(Backups::folder(server)).filePath(QStringLiteral("cupsd.conf.20200101-120000-000")));
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("MaxJobs 5\n") > 0);
+    old.close();
+    QVERIFY(!Backups::list(server).last().note.known);
+    QVERIFY(QFile::remove(old.fileName()));
+
+    // The oldest go with their notes.
+    for (int i = 0; i < Backups::keptPerServer; ++i) {
+        QVERIFY2(!Backups::save(server, "MaxJobs " + QByteArray::number(i) + "\n", &error, note).isEmpty(), qPrintable(error));
+    }
+    QVERIFY(!QFile::exists(first) && !QFile::exists(first + QStringLiteral(".note")));
+    QCOMPARE(QDir(Backups::folder(server)).entryList(QDir::Files | QDir::Hidden).size(), 2 * Backups::keptPerServer);
+    QCOMPARE(Backups::list(server).size(), Backups::keptPerServer);
 }
 
 QTEST_MAIN(BackupsTest)

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 #include "config/filediff.h"
+#include "config/changedparts.h"
 
 #include <QTest>
 
@@ -13,6 +14,8 @@ class FileDiffTest : public QObject
 private Q_SLOTS:
     void diff_data();
     void diff();
+    void changedParts_data();
+    void changedParts();
 };
 
 void FileDiffTest::diff_data()
@@ -55,6 +58,33 @@ void FileDiffTest::diff()
     QCOMPARE(FileDiff::unified(from, to, QStringLiteral("old"), QStringLiteral("new")), unified);
     QCOMPARE(FileDiff::changedLines(from, to), changed);
     QCOMPARE(FileDiff::removedLines(from, to), removed);
+}
+
+// What a backup's note says its store changed.
+void FileDiffTest::changedParts_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QStringList>("changed");
+
+    const QByteArray policy = "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+    QTest::newRow("nothing") << QByteArray("MaxJobs 5\n" + policy) << QByteArray("MaxJobs 5\n" + policy) << QStringList();
+    QTest::newRow("comments, blank lines and case") << QByteArray("# old\nMaxJobs 5\n") << QByteArray("\n# new\nmaxjobs   5\n") << QStringList();
+    QTest::newRow("a value, a block added, one removed")
+        << QByteArray("MaxJobs 5\nLogLevel warn\n<Location /admin>\n  Order allow,deny\n</Location>\n") << QByteArray("MaxJobs 6\nLogLevel warn\n" + policy)
+        << QStringList{QStringLiteral("MaxJobs"), QStringLiteral("Policy default"), QStringLiteral("Location /admin")};
+    QTest::newRow("inside a block") << QByteArray(policy) << QByteArray(policy).replace("deny,allow", "allow,deny")
+                                    << QStringList{QStringLiteral("Policy default")};
+    QTest::newRow("a repeated directive") << QByteArray("Listen a:631\nListen b:631\n") << QByteArray("Listen a:631\n")
+                                          << QStringList{QStringLiteral("Listen")};
+}
+
+void FileDiffTest::changedParts()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QStringList, changed);
+    QCOMPARE(ChangedParts::between(before, after), changed);
 }
 
 QTEST_GUILESS_MAIN(FileDiffTest)

@@ -112,8 +112,11 @@ void OptionsTest::store_data()
     // The scheduler's own defaults.
     QTest::newRow("ErrorPolicy abort-job kept") << corpus("022-ansible-proaluno-inline-comment-ptbr.conf") << QString()
                                                 << QStringList{QStringLiteral("ErrorPolicy abort-job")} << QStringList();
-    QTest::newRow("ErrorPolicy stop-printer dropped") << corpus("006-arch-stripped-no-comments.conf") << QString() << QStringList()
-                                                      << QStringList{QStringLiteral("ErrorPolicy stop-printer")};
+    // Upstream stops the printer without the line; Debian's scheduler retries the job.
+    QTest::newRow("ErrorPolicy stop-printer kept") << corpus("006-arch-stripped-no-comments.conf") << QString()
+                                                   << QStringList{QStringLiteral("ErrorPolicy stop-printer")} << QStringList();
+    QTest::newRow("absent ErrorPolicy not added") << QByteArray("MaxJobs 1\n") << QString() << QStringList()
+                                                  << QStringList{QStringLiteral("ErrorPolicy stop-printer")};
     QTest::newRow("retry and kill delays") << QByteArray("JobRetryInterval 300\nJobKillDelay 30\n") << QString()
                                            << QStringList{QStringLiteral("JobKillDelay 30")} << QStringList{QStringLiteral("JobRetryInterval 300")};
 

@@ -2,9 +2,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 #include "dialogs/locationdialog.h"
+#include "dialogs/policydialog.h"
+#include "dialogs/queuepolicydialog.h"
 #include "loadedpage.h"
 #include "modaldriver.h"
 #include "page/cups_configuration_module.h"
+#include "page/restoredialog.h"
 #include "pagemessages.h"
 #include "responder.h"
 #include "server/queuequery.h"
@@ -26,6 +29,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -73,6 +77,37 @@ bool adminRequest(ipp_op_t operation, const QByteArray &uri, const QByteArray &m
     return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
+// What the open scheduler reports of a queue ("printer-op-policy", say).
+QString queueAttribute(const QByteArray &uri, const char *name)
+{
+    http_t *http = httpConnect2("127.0.0.1", TestScheduler::port(QStringLiteral("open")), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 3000, nullptr);
+    if (!http) {
+        return QString();
+    }
+    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+    ipp_t *response = cupsDoRequest(http, request, "/");
+    ipp_attribute_t *attribute = response ? ippFindAttribute(response, name, IPP_TAG_ZERO) : nullptr;
+    const QString value = attribute ? QString::fromUtf8(ippGetString(attribute, 0, nullptr)) : QString();
+    ippDelete(response);
+    httpClose(http);
+    return value;
+}
+
+// The rows of a list, one string per row with its columns apart by " | ".
+QStringList rows(const QTreeWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QStringList columns;
+        for (int column = 0; column < list->columnCount(); ++column) {
+            columns << list->topLevelItem(i)->text(column);
+        }
+        texts << columns.join(QStringLiteral(" | "));
+    }
+    return texts;
+}
+
 // The scheduler's own settings plus what a test adds.
 QByteArray serverText(const QByteArray &extra)
 {
@@ -96,6 +131,7 @@ private Q_SLOTS:
     void typedTextArrivesAsUtf8();
     void settingsCenter();
     void queuesAsLocationPaths();
+    void queuePolicies();
     void fetchFailures_data();
     void fetchFailures();
     void silentServer();
@@ -251,6 +287,148 @@ void ServerAccessTest::queuesAsLocationPaths()
 
     QVERIFY2(adminRequest(IPP_OP_CUPS_DELETE_CLASS, "ipp://localhost/classes/lab"), cupsLastErrorString());
     QVERIFY2(adminRequest(IPP_OP_CUPS_DELETE_PRINTER, "ipp://localhost/printers/office"), cupsLastErrorString());
+}
+
+void ServerAccessTest::queuePolicies()
+{
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+    // New printers take the server's ErrorPolicy (its build's default otherwise).
+    const QByteArray open = "ErrorPolicy stop-printer\n<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText(open)));
+    {
+        CupsConfigurationModule loader;
+        loader.access();
+        loader.change();
+        QCOMPARE(messageCount(loader), 0);
+    }
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+    QVERIFY2(adminRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, "ipp://localhost/printers/office"), cupsLastErrorString());
+    QVERIFY2(adminRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, "ipp://localhost/printers/hall"), cupsLastErrorString());
+    QVERIFY2(adminRequest(IPP_OP_CUPS_ADD_MODIFY_CLASS, "ipp://localhost/classes/lab", "ipp://localhost/printers/office"), cupsLastErrorString());
+    const auto removeQueues = qScopeGuard([]() {
+        adminRequest(IPP_OP_CUPS_DELETE_CLASS, "ipp://localhost/classes/lab");
+        adminRequest(IPP_OP_CUPS_DELETE_PRINTER, "ipp://localhost/printers/office");
+        adminRequest(IPP_OP_CUPS_DELETE_PRINTER, "ipp://localhost/printers/hall");
+    });
+
+    CupsConfigurationModule page;
+    page.access();
+    auto query = page.findChild<QueueQuery *>();
+    QTRY_VERIFY(query && !query->isRunning());
+    // Each queue with its policies; a new printer stops on an error, a class retries elsewhere.
+    auto queues = widget<AddEditDelTreeWidget>(page, "twQueuePolicies");
+    QCOMPARE(rows(queues),
+             (QStringList{QStringLiteral("hall | Printer | default | stop-printer"),
+                          QStringLiteral("lab | Class | default | retry-current-job"),
+                          QStringLiteral("office | Printer | default | stop-printer")}));
+    // Only Edit...: the queues themselves are the server's.
+    QVERIFY(page.findChild<QPushButton *>(QStringLiteral("twQueuePoliciesEdit")));
+    QVERIFY(!page.findChild<QPushButton *>(QStringLiteral("twQueuePoliciesAdd")));
+    QVERIFY(!page.findChild<QPushButton *>(QStringLiteral("twQueuePoliciesRemove")));
+    auto policies = widget<AddEditDelTreeWidget>(page, "twPolicy");
+    QVERIFY2(policies->topLevelItem(0)->text(1).endsWith(QStringLiteral("; followed by 3 queues")), qPrintable(policies->topLevelItem(0)->text(1)));
+
+    // A policy added in this edit is offered to a queue, before it is stored.
+    ConfigNode authenticated(QStringLiteral("Policy"), QStringLiteral("authenticated"), false);
+    authenticated.setBlock(true);
+    ConfigNode limit(QStringLiteral("Limit"), QStringLiteral("All"), false);
+    limit.setBlock(true);
+    limit.addChildNode(ConfigNode(QStringLiteral("Order"), QStringLiteral("deny,allow"), false));
+    authenticated.addChildNode(limit);
+    whenShown<PolicyDialog>([&authenticated](PolicyDialog *dialog) {
+        dialog->setData(authenticated.toVariant());
+        dialog->accept();
+    });
+    page.addPolicyItem();
+    QStringList offered;
+    whenShown<QueuePolicyDialog>([&offered](QueuePolicyDialog *dialog) {
+        auto op = dialog->findChild<QComboBox *>(QStringLiteral("cbQueueOpPolicy"));
+        for (int i = 0; i < op->count(); ++i) {
+            offered << op->itemData(i).toString();
+        }
+        op->setCurrentIndex(op->findData(QStringLiteral("authenticated")));
+        auto error = dialog->findChild<QComboBox *>(QStringLiteral("cbQueueErrorPolicy"));
+        error->setCurrentIndex(error->findData(QStringLiteral("abort-job")));
+        dialog->accept();
+    });
+    queues->setCurrentItem(queues->findItems(QStringLiteral("office"), Qt::MatchExactly).value(0));
+    queues->setFocus();
+    QTest::keyClick(queues, Qt::Key_Return);
+    QCOMPARE(offered, (QStringList{QStringLiteral("default"), QStringLiteral("authenticated")}));
+    QCOMPARE(rows(queues).value(2), QStringLiteral("office | Printer | authenticated | abort-job"));
+    QVERIFY2(policies->topLevelItem(1)->text(1).endsWith(QStringLiteral("; followed by 1 queue")), qPrintable(policies->topLevelItem(1)->text(1)));
+    auto state = page.findChild<QLabel *>(QStringLiteral("lbState"));
+    QTRY_VERIFY2(state->text().contains(QStringLiteral("; 1 queue would change")), qPrintable(state->text()));
+    QCOMPARE(page.queueChanges(), QStringList{QStringLiteral("Queue office: operation policy default → authenticated, error policy stop-printer → abort-job")});
+
+    // Apply stores the file, then the queue: the scheduler reports the new policies.
+    const QByteArray beforeApply = TestScheduler::serverFile(QStringLiteral("open"));
+    page.change();
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
+    QVERIFY(TestScheduler::serverFile(QStringLiteral("open")).contains("\n<Policy authenticated>\n"));
+    QCOMPARE(queueAttribute("ipp://localhost/printers/office", "printer-op-policy"), QStringLiteral("authenticated"));
+    QCOMPARE(queueAttribute("ipp://localhost/printers/office", "printer-error-policy"), QStringLiteral("abort-job"));
+    // (The scheduler notes the private-access defaults the new policy leaves out.)
+    QVERIFY2(state->text().contains(QStringLiteral(". Stored; ")) && state->text().endsWith(QStringLiteral("; 1 queue changed")), qPrintable(state->text()));
+    QTRY_VERIFY(!query->isRunning());
+    QCOMPARE(rows(queues).value(2), QStringLiteral("office | Printer | authenticated | abort-job"));
+    QVERIFY(page.queueChanges().isEmpty());
+
+    // Reset drops a queue change that was not applied.
+    whenShown<QueuePolicyDialog>([](QueuePolicyDialog *dialog) {
+        auto op = dialog->findChild<QComboBox *>(QStringLiteral("cbQueueOpPolicy"));
+        op->setCurrentIndex(op->findData(QStringLiteral("authenticated")));
+        dialog->accept();
+    });
+    Q_EMIT queues->editItemRequested(queues->topLevelItem(0));
+    QCOMPARE(rows(queues).value(0), QStringLiteral("hall | Printer | authenticated | stop-printer"));
+    QCOMPARE(page.queueChanges().size(), 1);
+    page.load();
+    QTRY_VERIFY(!query->isRunning());
+    QCOMPARE(rows(queues).value(0), QStringLiteral("hall | Printer | default | stop-printer"));
+    QVERIFY(page.queueChanges().isEmpty());
+
+    // A change the server refuses is reported by name; the file stays as it is.
+    const QByteArray stored = TestScheduler::serverFile(QStringLiteral("open"));
+    const StoreSequence::Outcome refused = page.session()->store(ConfigNode::fromFileData(stored),
+                                                                 stored,
+                                                                 {QueueChange{QStringLiteral("hall"),
+                                                                              false,
+                                                                              QStringLiteral("default"),
+                                                                              QStringLiteral("nosuchpolicy"),
+                                                                              QStringLiteral("stop-printer"),
+                                                                              QStringLiteral("stop-printer")}});
+    QCOMPARE(refused.queues.size(), 1);
+    QVERIFY(!refused.queues.first().took);
+    QVERIFY(!refused.stored);
+    QCOMPARE(refused.messages.size(), 1);
+    QVERIFY2(refused.messages.first().text.startsWith(QStringLiteral("The queue hall of %1 was not changed: ").arg(page.session()->serverName()))
+                 && refused.messages.first().text.contains(QStringLiteral("Unknown printer-op-policy \"nosuchpolicy\"")),
+             qPrintable(refused.messages.first().text));
+    QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), stored);
+    QCOMPARE(queueAttribute("ipp://localhost/printers/hall", "printer-op-policy"), QStringLiteral("default"));
+
+    // The backup of the store says what it changed, and gives the queue its policies back.
+    QString note;
+    QString offer;
+    whenShown<RestoreDialog>([&](RestoreDialog *dialog) {
+        auto list = dialog->findChild<QTreeWidget *>(QStringLiteral("twBackups"));
+        // The newest is the refused change's (nothing changed); the store before it is next.
+        list->setCurrentItem(list->topLevelItem(1));
+        note = list->topLevelItem(1)->text(3);
+        offer = dialog->findChild<QCheckBox *>(QStringLiteral("chbRestoreQueues"))->text();
+        dialog->findChild<QPushButton *>(QStringLiteral("pbRestoreChosen"))->click();
+    });
+    page.findChild<QPushButton *>(QStringLiteral("pbRestore"))->click();
+    QCOMPARE(note, QStringLiteral("Policy authenticated; queue office"));
+    QCOMPARE(
+        offer,
+        QStringLiteral("Also give the queue back its policies: Queue office: operation policy authenticated → default, error policy abort-job → stop-printer"));
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
+    QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), beforeApply);
+    QCOMPARE(queueAttribute("ipp://localhost/printers/office", "printer-op-policy"), QStringLiteral("default"));
+    QCOMPARE(queueAttribute("ipp://localhost/printers/office", "printer-error-policy"), QStringLiteral("stop-printer"));
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
 }
 
 void ServerAccessTest::storeWithoutEdits()

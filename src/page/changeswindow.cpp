@@ -24,6 +24,7 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -139,9 +140,18 @@ ChangesWindow::ChangesWindow(QWidget *parent)
     auto buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     translateButtons(buttons);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_queuesLabel = new QLabel(i18n("After the configuration is stored, these queues get other policies:"), this);
+    m_queuesLabel->setWordWrap(true);
+    m_queues = new QListWidget(this);
+    m_queues->setObjectName(QStringLiteral("lwQueueChanges"));
+    m_queuesLabel->setBuddy(m_queues);
+    m_queuesLabel->hide();
+    m_queues->hide();
     auto layout = new QVBoxLayout(this);
     layout->addWidget(m_summary);
-    layout->addWidget(m_tabs);
+    layout->addWidget(m_tabs, 1);
+    layout->addWidget(m_queuesLabel);
+    layout->addWidget(m_queues);
     layout->addWidget(buttons);
     makeAccessible(this);
     // The text is what the window is for: Page Down reads on at once.
@@ -151,6 +161,7 @@ ChangesWindow::ChangesWindow(QWidget *parent)
 void ChangesWindow::setFiles(const QByteArray &loaded, const QByteArray &upload, const QString &server, Source source)
 {
     const bool byApply = source == ByApply;
+    m_server = server;
     const QString diff =
         FileDiff::unified(loaded, upload, i18n("%1 (as loaded)", server), byApply ? i18n("%1 (after Apply)", server) : i18n("%1 (after Store)", server));
     if (diff.isEmpty()) {
@@ -163,8 +174,29 @@ void ChangesWindow::setFiles(const QByteArray &loaded, const QByteArray &upload,
         m_summary->setText(
             i18n("Store would make these changes to the configuration of %1. Lines starting with - are removed, lines starting with + are added.", server));
     }
+    m_fileChanges = !diff.isEmpty();
     m_changes->showDiff(diff);
     m_serverFile->showFile(loaded);
+}
+
+void ChangesWindow::setQueueChanges(const QStringList &changes)
+{
+    m_queues->clear();
+    m_queues->addItems(changes);
+    m_queuesLabel->setVisible(!changes.isEmpty());
+    m_queues->setVisible(!changes.isEmpty());
+    if (changes.isEmpty()) {
+        return;
+    }
+    // As many rows as there are changes, up to a few; the list scrolls beyond.
+    const int rows = qMin(int(changes.size()), 5);
+    m_queues->setMaximumHeight(m_queues->sizeHintForRow(0) * rows + 2 * m_queues->frameWidth() + 4);
+    if (!m_fileChanges) {
+        m_summary->setText(i18np("Apply would upload the configuration of %2 exactly as it was loaded, and change %1 queue.",
+                                 "Apply would upload the configuration of %2 exactly as it was loaded, and change %1 queues.",
+                                 changes.size(),
+                                 m_server));
+    }
 }
 
 void ChangesWindow::addNote(const QString &note)

@@ -11,6 +11,7 @@ namespace KSyntaxHighlighting
 class SyntaxHighlighter;
 }
 class QLabel;
+class QListWidget;
 class QPlainTextEdit;
 class QPalette;
 class QPushButton;
@@ -63,8 +64,14 @@ public:
     void setFiles(const QByteArray &loaded, const QByteArray &upload, const QString &server, Source source = ByApply);
     /** Adds a sentence to the summary, for what the diff alone does not explain. */
     void addNote(const QString &note);
+    /** The changes to the server's queues that follow the file's, one line each, in a section of their own. */
+    void setQueueChanges(const QStringList &changes);
 
 private:
+    QLabel *m_queuesLabel;
+    QListWidget *m_queues;
+    bool m_fileChanges = false;
+    QString m_server;
     QTabWidget *m_tabs;
     QLabel *m_summary;
     FileView *m_changes;

@@ -18,6 +18,7 @@
 #include "page/demonotice.h"
 #include "page/logswindow.h"
 #include "page/pendingchanges.h"
+#include "page/queuepolicies.h"
 #include "page/removalquestions.h"
 #include "page/restoredialog.h"
 #include "page/rulesummaries.h"
@@ -62,11 +63,12 @@ const QStringList s_falseWords = {QStringLiteral("false"), QStringLiteral("off")
 constexpr int LoadedOnlyRole = Qt::UserRole + 1;
 
 // The scheduler's default for these depends on how it was built or on the server's locale,
-// so the page's default says nothing about what the server does without the line.
+// so the page's default says nothing about what the server does without the line (ErrorPolicy:
+// --with-error-policy; Debian's scheduler retries the job where upstream's stops the printer).
 bool isBuildDependent(const QString &key)
 {
     return key == QLatin1String("defaultlanguage") || key == QLatin1String("defaultpapersize") || key == QLatin1String("servertokens")
-        || key == QLatin1String("webinterface") || key == QLatin1String("browsing");
+        || key == QLatin1String("webinterface") || key == QLatin1String("browsing") || key == QLatin1String("errorpolicy");
 }
 
 int clampToInt(qint64 value)
@@ -118,7 +120,33 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     m_session = new ServerSession(this);
     m_switches = new CommonSwitches(ui->formLayout_15, ui->chbStrictConformance, ui->chbRemoteAnyCheckBox, this, m_session, this);
     new RuleSummaries(ui->twLocation, i18nc("column of the locations: who may use it", "Who may"), &AccessRules::locationSummary);
-    new RuleSummaries(ui->twPolicy, i18nc("column of the policies: who may do what", "Who may"), &AccessRules::policySummary);
+    // How many queues follow a policy, as they will once Apply stored the pending changes.
+    m_queuePolicies = new QueuePolicies(
+        ui->verticalLayout_18,
+        m_queueQuery,
+        [this]() {
+            QStringList names;
+            for (int i = 0; i < ui->twPolicy->topLevelItemCount(); ++i) {
+                names << ui->twPolicy->topLevelItem(i)->text(0);
+            }
+            return names;
+        },
+        this);
+    m_policySummaries = new RuleSummaries(ui->twPolicy, i18nc("column of the policies: who may do what", "Who may"), [this](const ConfigNode &policy) {
+        const QString who = AccessRules::policySummary(policy);
+        const int followers = m_queuePolicies->followers(policy.value());
+        if (followers < 0) {
+            return who;
+        }
+        return followers == 0 ? i18nc("@info who may do what under a policy; no queue follows it", "%1; followed by no queue", who)
+                              : i18ncp("@info who may do what under a policy; how many queues follow it",
+                                       "%2; followed by %1 queue",
+                                       "%2; followed by %1 queues",
+                                       followers,
+                                       who);
+    });
+    connect(m_queuePolicies, &QueuePolicies::changed, m_policySummaries, &RuleSummaries::refresh);
+    connect(m_queuePolicies, &QueuePolicies::edited, this, &CupsConfigurationModule::markAsChanged);
     m_pending = new PendingChanges(this, m_session, this);
     m_buttons = new ServerButtons(m_session, this, this);
     addButtonsAndStateLine();
@@ -420,6 +448,11 @@ void CupsConfigurationModule::registerOption(const QString &key, QWidget *widget
 ServerSession *CupsConfigurationModule::session() const
 {
     return m_session;
+}
+
+QStringList CupsConfigurationModule::queueChanges() const
+{
+    return m_queuePolicies->describePending();
 }
 
 QString CupsConfigurationModule::defaultValue(const QString &key) const
@@ -926,6 +959,8 @@ void CupsConfigurationModule::access()
     });
     clearMessages();
     m_loadWarning.clear();
+    // What the queues follow is the server's again, as the file is.
+    m_queuePolicies->clear();
     ui->tabWidget->setEnabled(true);
     showState(i18n("Loading the configuration..."));
 
@@ -1005,9 +1040,35 @@ void CupsConfigurationModule::change()
         return;
     }
     const ConfigNode root = getOptions(true);
-    if (!storeFile(root, root.toData(), i18n("Storing the configuration...")).stored) {
-        // A refused store leaves the page as it was and still changed, so the administrator
-        // can correct it and apply again.
+    // A queue set to follow a policy the file no longer has would be refused by the server.
+    QStringList policies;
+    for (const ConfigNode &node : root.childNodes()) {
+        if (node.isBlock() && node.name() == QLatin1String("Policy")) {
+            policies << node.value();
+        }
+    }
+    const QStringList lost = m_queuePolicies->unknownPolicies(policies);
+    if (!lost.isEmpty()) {
+        clearMessages();
+        messagesManager()->newMessage(i18np("Nothing was stored on %2: the queue %3 is set to follow a policy that the configuration no longer has. "
+                                            "Choose another policy for it, or keep the policy.",
+                                            "Nothing was stored on %2: the queues %3 are set to follow policies that the configuration no longer has. "
+                                            "Choose other policies for them, or keep the policies.",
+                                            lost.size(),
+                                            m_session->serverName(),
+                                            AccessRules::joined(lost)),
+                                      KCMZS::Error,
+                                      QString(),
+                                      KCMZS::Normal);
+        showState(i18n("Not stored"));
+        stateWidget()->resetState();
+        markAsChanged();
+        return;
+    }
+    const StoreSequence::Outcome outcome = storeFile(root, root.toData(), i18n("Storing the configuration..."), m_queuePolicies->pending());
+    // A refused store leaves the page as it was and still changed, so the administrator can
+    // correct it and apply again; so does a queue change the server refused.
+    if (!outcome.stored || !m_queuePolicies->pending().isEmpty()) {
         markAsChanged();
     }
 }
@@ -1018,7 +1079,8 @@ QByteArray CupsConfigurationModule::uploadBytes()
     return getOptions(true).toData();
 }
 
-StoreSequence::Outcome CupsConfigurationModule::storeFile(const ConfigNode &file, const QByteArray &bytes, const QString &doing)
+StoreSequence::Outcome
+CupsConfigurationModule::storeFile(const ConfigNode &file, const QByteArray &bytes, const QString &doing, const QList<QueueChange> &queues)
 {
     const auto done = qScopeGuard([this] {
         stateWidget()->resetState();
@@ -1031,8 +1093,9 @@ StoreSequence::Outcome CupsConfigurationModule::storeFile(const ConfigNode &file
         messagesManager()->newMessage(m_loadWarning, KCMZS::Warning, QString(), KCMZS::Normal);
     }
     const QByteArray before = m_session->serverBytes();
-    const StoreSequence::Outcome outcome = m_session->store(file, bytes);
+    const StoreSequence::Outcome outcome = m_session->store(file, bytes, queues);
     runDeferred();
+    m_queuePolicies->settle(outcome.queues);
     for (const StoreSequence::Message &message : outcome.messages) {
         // A server that did not come back keeps the way to recover in view until it answers again.
         if (outcome.stored && outcome.unreachable && message.severity == StoreSequence::Message::Error) {
@@ -1257,6 +1320,8 @@ void CupsConfigurationModule::editPolicyItem(QTreeWidgetItem *item)
         ui->cbDefaultPolicy->setItemText(index, node.value());
         ui->cbDefaultPolicy->setItemData(index, node.value());
     }
+    // Queues set to follow it in this edit follow it under its new name.
+    m_queuePolicies->renamePolicy(item->text(0), node.value());
     item->setText(0, node.value());
     item->setData(0, Qt::UserRole, node.toVariant());
     markAsChanged();
@@ -1402,10 +1467,12 @@ void CupsConfigurationModule::restoreBackup()
         return;
     }
     const QByteArray bytes = dialog.chosenBytes();
-    if (!storeFile(ConfigNode::fromFileData(bytes), bytes, i18n("Restoring the configuration...")).stored) {
+    if (!storeFile(ConfigNode::fromFileData(bytes), bytes, i18n("Restoring the configuration..."), dialog.chosenQueueChanges()).stored) {
         markAsChanged();
         return;
     }
+    // The form shows the server's file now; what the queues follow is the server's too.
+    m_queuePolicies->clear();
     // Which backup came back, by the time it was saved in this computer's zone.
     showState(i18n("Restored the backup of %1. %2", QLocale().toString(dialog.chosenTime(), QLocale::ShortFormat), m_pending->settled()));
 }

@@ -22,6 +22,8 @@ class BusyWaiter;
 class LocationDialog;
 class PendingChanges;
 class QueueQuery;
+class QueuePolicies;
+class RuleSummaries;
 class ServerButtons;
 class ServerSession;
 class QAbstractButton;
@@ -56,6 +58,7 @@ public:
     ConfigNode getOptions(bool removeDefaults);
     /** The bytes Apply would upload now. */
     QByteArray uploadBytes() override;
+    QStringList queueChanges() const override;
     /** The page's server, its file and whether it is loaded. */
     ServerSession *session() const;
 
@@ -82,7 +85,7 @@ private:
      * Every store's way: the session checks, backs up, uploads and verifies `bytes` (the text
      * of `file`); the page reports the outcome and then shows what the server holds.
      */
-    StoreSequence::Outcome storeFile(const ConfigNode &file, const QByteArray &bytes, const QString &doing);
+    StoreSequence::Outcome storeFile(const ConfigNode &file, const QByteArray &bytes, const QString &doing, const QList<QueueChange> &queues = {});
     /** Stores text from the file editor. */
     void storeText(const QByteArray &bytes);
     /** Clears the message area but for the way to recover a server that did not come back. */
@@ -150,6 +153,9 @@ private:
     QStringList m_otherSslWords;
     // The server's printers and classes, asked for after each load.
     QueueQuery *m_queueQuery = nullptr;
+    // Which queue follows which policy, and the changes Apply makes to that.
+    QueuePolicies *m_queuePolicies = nullptr;
+    RuleSummaries *m_policySummaries = nullptr;
     bool m_demoExplained = false;
     CommonSwitches *m_switches = nullptr;
     QLabel *m_stateLabel = nullptr;

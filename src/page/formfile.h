@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 /** What the page's form would store, as the units beside the form see it. */
 class FormFile
@@ -18,4 +19,6 @@ public:
      * null string for a directive the form does not bind.
      */
     virtual QString defaultValue(const QString &key) const = 0;
+    /** The changes to the server's queues that Apply would make after the file, one line each. */
+    virtual QStringList queueChanges() const = 0;
 };

@@ -69,15 +69,21 @@ void PendingChanges::update()
     const QByteArray server = m_session->serverBytes();
     const QByteArray upload = m_form->uploadBytes();
     const int lines = FileDiff::changedLines(server, upload);
+    // Changes to the queues are made after the file, and counted apart.
+    const int queues = m_form->queueChanges().size();
+    const QString queuePart = i18np("%1 queue would change", "%1 queues would change", queues);
     if (lines == 0) {
-        show(m_settled);
+        show(queues == 0 ? m_settled : i18nc("the state line: what would change", "Not stored yet: %1", queuePart));
         return;
     }
+    const auto withQueues = [queues, &queuePart](const QString &text) {
+        return queues == 0 ? text : i18nc("the state line: the file's changes; the queues'", "%1; %2", text, queuePart);
+    };
     // The edits apart from the lines that change only because they hold defaults.
     const QStringList leftOut = leftOutDefaults(*m_form, server, upload);
     const QStringList added = addedDefaults(*m_form, server, upload);
     if (leftOut.isEmpty() && added.isEmpty()) {
-        show(i18np("Not stored yet: %1 line would change", "Not stored yet: %1 lines would change", lines));
+        show(withQueues(i18np("Not stored yet: %1 line would change", "Not stored yet: %1 lines would change", lines)));
         return;
     }
     const int edits = FileDiff::changedLines(withoutLines(server, leftOut), withoutLines(upload, added));
@@ -88,7 +94,7 @@ void PendingChanges::update()
     if (!added.isEmpty()) {
         parts << i18np("%1 line holding a default is written", "%1 lines holding defaults are written", added.size());
     }
-    show(i18nc("the state line: what would change", "Not stored yet: %1", parts.join(QStringLiteral("; "))));
+    show(withQueues(i18nc("the state line: what would change", "Not stored yet: %1", parts.join(QStringLiteral("; ")))));
 }
 
 void PendingChanges::showWindow(QWidget *parent)
@@ -97,6 +103,7 @@ void PendingChanges::showWindow(QWidget *parent)
     const QByteArray upload = m_form->uploadBytes();
     const QByteArray server = m_session->serverBytes();
     window.setFiles(server, upload, m_session->serverName());
+    window.setQueueChanges(m_form->queueChanges());
     // Lines that change only because they hold the scheduler's default are named apart, so
     // that no line in the diff goes unexplained.
     const QStringList leftOut = leftOutDefaults(*m_form, server, upload);

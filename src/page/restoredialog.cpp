@@ -5,12 +5,15 @@
 
 #include "config/filediff.h"
 #include "page/changeswindow.h"
+#include "page/queuepolicies.h"
 #include "server/backups.h"
 #include "widgets/accessibility.h"
 #include "widgets/dialoglayout.h"
 
 #include <KFormat>
 #include <KLocalizedString>
+
+#include <QCheckBox>
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -33,7 +36,7 @@ RestoreDialog::RestoreDialog(const QString &server, const QByteArray &current, Q
     setWindowTitle(i18n("Restore a Backup"));
     resizeWithinScreen(this, QSize(800, 600));
     m_list->setObjectName(QStringLiteral("twBackups"));
-    m_list->setHeaderLabels({i18n("Saved"), i18n("Size"), i18n("When")});
+    m_list->setHeaderLabels({i18n("Saved"), i18n("Size"), i18n("When"), i18n("Changed by the store")});
     m_list->setRootIsDecorated(false);
     m_list->setAccessibleName(i18n("Backups of %1", server));
     m_summary->setObjectName(QStringLiteral("lRestoreSummary"));
@@ -48,12 +51,21 @@ RestoreDialog::RestoreDialog(const QString &server, const QByteArray &current, Q
         auto item = new QTreeWidgetItem(m_list,
                                         {QLocale().toString(entry.time, QLocale::LongFormat),
                                          format.formatByteSize(double(entry.size)),
-                                         format.formatRelativeDateTime(entry.time, QLocale::ShortFormat)});
+                                         format.formatRelativeDateTime(entry.time, QLocale::ShortFormat),
+                                         noteText(entry.note)});
         item->setData(0, Qt::UserRole, entry.path);
         item->setData(1, Qt::UserRole, entry.time);
+        m_notes.insert(item, entry.note);
         item->setToolTip(0, entry.path);
+        item->setToolTip(3, noteText(entry.note));
     }
     m_list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // The note takes the width that is left and elides there; its tool tip has it whole.
+    m_list->header()->setStretchLastSection(true);
+    m_queues = new QCheckBox(this);
+    m_queues->setObjectName(QStringLiteral("chbRestoreQueues"));
+    m_queues->setChecked(true);
+    m_queues->hide();
 
     auto buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     translateButtons(buttons);
@@ -71,6 +83,7 @@ RestoreDialog::RestoreDialog(const QString &server, const QByteArray &current, Q
     layout->addWidget(m_list, 1);
     layout->addWidget(m_summary);
     layout->addWidget(m_diff, 2);
+    layout->addWidget(m_queues);
     layout->addWidget(buttons);
 
     if (m_list->topLevelItemCount() > 0) {
@@ -85,7 +98,21 @@ RestoreDialog::RestoreDialog(const QString &server, const QByteArray &current, Q
 void RestoreDialog::showChosen()
 {
     m_chosen.clear();
+    m_chosenQueues.clear();
     const QTreeWidgetItem *item = m_list->currentItem();
+    // The store after the backup changed queues: they can have their policies back with it.
+    if (item) {
+        for (const QueueChange &change : m_notes.value(item).queues) {
+            m_chosenQueues << change.reversed();
+        }
+    }
+    QStringList lines;
+    for (const QueueChange &change : qAsConst(m_chosenQueues)) {
+        lines << QueuePolicies::describe(change);
+    }
+    m_queues->setText(
+        i18np("Also give the queue back its policies: %2", "Also give the queues back their policies: %2", lines.size(), lines.join(QStringLiteral("; "))));
+    m_queues->setVisible(!m_chosenQueues.isEmpty());
     if (item) {
         QFile file(item->data(0, Qt::UserRole).toString());
         if (file.open(QIODevice::ReadOnly)) {
@@ -106,6 +133,28 @@ void RestoreDialog::showChosen()
 QByteArray RestoreDialog::chosenBytes() const
 {
     return m_chosen;
+}
+
+QList<QueueChange> RestoreDialog::chosenQueueChanges() const
+{
+    return m_queues->isChecked() ? m_chosenQueues : QList<QueueChange>();
+}
+
+QString RestoreDialog::noteText(const Backups::Note &note)
+{
+    if (!note.known) {
+        return QString();
+    }
+    QStringList queues;
+    for (const QueueChange &change : note.queues) {
+        queues << change.queue;
+    }
+    const QString queuePart = i18ncp("@info the queues a store changed", "queue %2", "queues %2", queues.size(), queues.join(QStringLiteral(", ")));
+    const QString parts = note.changedParts.join(QStringLiteral(", "));
+    if (note.changedParts.isEmpty()) {
+        return queues.isEmpty() ? i18nc("@info a store that changed nothing", "nothing") : queuePart;
+    }
+    return queues.isEmpty() ? parts : i18nc("@info what a store changed: the file's parts; the queues", "%1; %2", parts, queuePart);
 }
 
 QDateTime RestoreDialog::chosenTime() const

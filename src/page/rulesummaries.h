@@ -22,9 +22,11 @@ class RuleSummaries : public QObject
 public:
     RuleSummaries(QTreeWidget *list, const QString &header, std::function<QString(const ConfigNode &)> summary);
 
-private:
+public Q_SLOTS:
+    /** Writes every row's words again (what they draw on changed beside the rows). */
     void refresh();
 
+private:
     QTreeWidget *m_list;
     std::function<QString(const ConfigNode &)> m_summary;
     bool m_writing = false;

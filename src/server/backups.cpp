@@ -7,6 +7,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -27,6 +29,33 @@ const QString s_oldTimeFormat = QStringLiteral("yyyyMMdd-HHmmss-zzz");
 // did meanwhile ("cupsd.conf.20261213T101500.123Z-000042").
 const QString s_timeFormat = QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'");
 const QRegularExpression s_newName(QStringLiteral("^cupsd\\.conf\\.(\\d{8}T\\d{6}\\.\\d{3}Z)-(\\d{6,})$"));
+
+// A backup's note sits beside it under the same name; the list never takes it for a backup.
+QString notePath(const QString &backup)
+{
+    return backup + QStringLiteral(".note");
+}
+
+Backups::Note readNote(const QString &backup)
+{
+    Backups::Note note;
+    QFile file(notePath(backup));
+    // Small by nature: anything larger is not this program's note.
+    if (QFileInfo(file).isSymLink() || !file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024) {
+        return note;
+    }
+    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    if (object.isEmpty()) {
+        return note;
+    }
+    note.known = true;
+    const QJsonArray parts = object.value(QStringLiteral("changed")).toArray();
+    for (const QJsonValue &part : parts) {
+        note.changedParts << part.toString();
+    }
+    note.queues = QueueChanges::fromJson(object.value(QStringLiteral("queues")).toArray());
+    return note;
+}
 
 QString systemError(int error)
 {
@@ -125,6 +154,45 @@ bool writeAll(int fd, const QByteArray &bytes, int *error)
     return true;
 }
 
+// Writes `bytes` to `path` under a name the list does not show, then renames it: the file
+// is whole or absent.
+bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const QString partial = QFileInfo(path).dir().filePath(QStringLiteral(".partial-") + QFileInfo(path).fileName());
+    const QByteArray nativePartial = QFile::encodeName(partial);
+    // A new file of its own: a name left by an earlier run (or planted as a link) is
+    // removed, not followed.
+    ::unlink(nativePartial.constData());
+    const int fd = ::open(nativePartial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = i18n("%1 could not be written: %2.", partial, systemError(errno));
+        return false;
+    }
+    int writeError = 0;
+    const bool written = writeAll(fd, bytes, &writeError);
+    if (::close(fd) != 0 && written) {
+        writeError = errno;
+    }
+    // writeAll() wrote every byte and synced them, and no one else writes this new file: what
+    // it says is whole is whole.
+    const bool whole = written && writeError == 0;
+    if (!whole || ::rename(nativePartial.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int reason = writeError ? writeError : errno;
+        ::unlink(nativePartial.constData());
+        *error = reason ? i18n("%1 could not be written: %2.", path, systemError(reason)) : i18n("%1 could not be written completely.", path);
+        return false;
+    }
+
+    return true;
+}
+
+QByteArray noteBytes(const Backups::Note &note)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("changed"), QJsonArray::fromStringList(note.changedParts)},
+                                     {QStringLiteral("queues"), QueueChanges::toJson(note.queues)}})
+        .toJson(QJsonDocument::Compact);
+}
+
 // A readable and safe folder name: "[::1]:631" becomes "ipv6-1_631", a socket path
 // "socket-run-cups-cups.sock"; anything else unusual becomes "_".
 QString readableName(const QString &server)
@@ -211,7 +279,7 @@ QList<Found> findAll(const QString &server)
                 continue;
             }
             const QString path = dir.filePath(name);
-            found.append({{path, key.time.toLocalTime(), QFileInfo(path).size()}, key, legacy});
+            found.append({{path, key.time.toLocalTime(), QFileInfo(path).size(), readNote(path)}, key, legacy});
         }
     }
     // Newest first.
@@ -238,7 +306,7 @@ QString baseFolder()
     return QDir(data).filePath(QStringLiteral("zarvo-cups-settings"));
 }
 
-QString save(const QString &server, const QByteArray &bytes, QString *error)
+QString save(const QString &server, const QByteArray &bytes, QString *error, const Note &note)
 {
     const QString dir = folder(server);
     if (!makeFolder(dir, baseFolder(), error)) {
@@ -257,29 +325,12 @@ QString save(const QString &server, const QByteArray &bytes, QString *error)
                                   + QStringLiteral("-%1").arg(sequence++, 6, 10, QLatin1Char('0')));
     } while (QFileInfo::exists(path));
 
-    // Written under a name the list does not show, then renamed: a backup is whole or absent.
-    const QString partial = QDir(dir).filePath(QStringLiteral(".partial-") + QFileInfo(path).fileName());
-    const QByteArray nativePartial = QFile::encodeName(partial);
-    // A new file of its own: a name left by an earlier run (or planted as a link) is
-    // removed, not followed.
-    ::unlink(nativePartial.constData());
-    const int fd = ::open(nativePartial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = i18n("%1 could not be written: %2.", partial, systemError(errno));
+    // The note first: a backup that is listed has its note.
+    if (!writeWhole(notePath(path), noteBytes(note), error)) {
         return QString();
     }
-    int writeError = 0;
-    const bool written = writeAll(fd, bytes, &writeError);
-    if (::close(fd) != 0 && written) {
-        writeError = errno;
-    }
-    // writeAll() wrote every byte and synced them, and no one else writes this new file: what
-    // it says is whole is whole.
-    const bool whole = written && writeError == 0;
-    if (!whole || ::rename(nativePartial.constData(), QFile::encodeName(path).constData()) != 0) {
-        const int reason = writeError ? writeError : errno;
-        ::unlink(nativePartial.constData());
-        *error = reason ? i18n("%1 could not be written: %2.", path, systemError(reason)) : i18n("%1 could not be written completely.", path);
+    if (!writeWhole(path, bytes, error)) {
+        QFile::remove(notePath(path));
         return QString();
     }
 
@@ -287,9 +338,15 @@ QString save(const QString &server, const QByteArray &bytes, QString *error)
     for (int i = keptPerServer - 1; i < before.size(); ++i) {
         if (!before.at(i).legacy) {
             QFile::remove(before.at(i).entry.path);
+            QFile::remove(notePath(before.at(i).entry.path));
         }
     }
     return path;
+}
+
+bool setNote(const QString &path, const Note &note, QString *error)
+{
+    return writeWhole(notePath(path), noteBytes(note), error);
 }
 
 QList<Entry> list(const QString &server)

@@ -3,10 +3,13 @@
 
 #pragma once
 
+#include "server/queuechanges.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 /**
  * The copies of a server's cupsd.conf taken before each store, in the user's data folder:
@@ -18,11 +21,22 @@ namespace Backups
 {
 constexpr int keptPerServer = 20;
 
+/** What the store that saved a backup changed, kept beside it. */
+struct Note {
+    /** The directives and blocks the store changed ("MaxJobs", "Policy authenticated"). */
+    QStringList changedParts;
+    /** The queue changes the store made; reversed, they give the queues' policies back. */
+    QList<QueueChange> queues;
+    /** Whether the backup has a note (backups of earlier versions have none). */
+    bool known = false;
+};
+
 struct Entry {
     QString path;
     /** When it was saved, in local time. */
     QDateTime time;
     qint64 size = 0;
+    Note note;
 };
 
 /** The folder of all backups, one folder per server in it. */
@@ -30,11 +44,13 @@ QString baseFolder();
 /** The folder of one server's backups (it may not exist yet). */
 QString folder(const QString &server);
 /**
- * Saves the file, on disk and whole, then removes the oldest others beyond keptPerServer.
+ * Saves the file and its note, on disk and whole, then removes the oldest others beyond keptPerServer.
  * Returns the new backup's path, or an empty string with *error set when it could not be
  * written completely; then nothing is left of it and nothing is removed.
  */
-QString save(const QString &server, const QByteArray &bytes, QString *error);
+QString save(const QString &server, const QByteArray &bytes, QString *error, const Note &note = Note());
+/** Puts a note beside the backup at `path`, in place of the one it has; false when it could not be written whole. */
+bool setNote(const QString &path, const Note &note, QString *error);
 /** The server's backups, newest first. */
 QList<Entry> list(const QString &server);
 }

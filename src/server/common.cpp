@@ -110,6 +110,9 @@ const char *cupsPasswordCallback(const char *prompt, http_t *http, const char *m
             },
             Qt::BlockingQueuedConnection);
     }
+    if (asking) {
+        asking->restartClock();
+    }
     if (accepted) {
         if (user != currentUser) {
             cupsSetUser(user.toLocal8Bit().constData());

@@ -7,6 +7,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cstring>
 
 bool QueueList::isValidQueueName(const QByteArray &name)
@@ -30,8 +31,8 @@ QueueList QueueList::ask(ServerTransfer &transfer)
     QueueList queues;
     ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     // cups-version comes with every queue (the printers' common data, printers.c@v2.4.2:449).
-    static const char *const attributes[] = {"printer-name", "printer-type", "printer-op-policy", "cups-version"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, attributes);
+    static const char *const attributes[] = {"printer-name", "printer-type", "printer-op-policy", "printer-error-policy", "cups-version"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 5, nullptr, attributes);
     ipp_t *response = transfer.ippRequest(request);
     ippDelete(request);
     if (!response) {
@@ -40,16 +41,20 @@ QueueList QueueList::ask(ServerTransfer &transfer)
     queues.ok = ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE || ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND;
     QString name;
     QString policy;
+    QString errorPolicy;
     int type = 0;
     const auto flush = [&]() {
         if (!name.isEmpty()) {
-            ((type & CUPS_PRINTER_CLASS) ? queues.classes : queues.printers).append(name);
+            const bool isClass = type & CUPS_PRINTER_CLASS;
+            (isClass ? queues.classes : queues.printers).append(name);
             if (!policy.isEmpty()) {
                 queues.byPolicy[policy].append(name);
             }
+            queues.queues.append(Queue{name, isClass, policy, errorPolicy});
         }
         name.clear();
         policy.clear();
+        errorPolicy.clear();
         type = 0;
     };
     for (ipp_attribute_t *attribute = ippFirstAttribute(response); attribute; attribute = ippNextAttribute(response)) {
@@ -66,6 +71,8 @@ QueueList QueueList::ask(ServerTransfer &transfer)
             type = ippGetInteger(attribute, 0);
         } else if (attributeName == "printer-op-policy" && ippGetValueTag(attribute) == IPP_TAG_NAME) {
             policy = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+        } else if (attributeName == "printer-error-policy" && (ippGetValueTag(attribute) == IPP_TAG_NAME || ippGetValueTag(attribute) == IPP_TAG_KEYWORD)) {
+            errorPolicy = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
         } else if (attributeName == "cups-version" && ippGetValueTag(attribute) == IPP_TAG_TEXT) {
             queues.cupsVersion = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
         }
@@ -74,6 +81,9 @@ QueueList QueueList::ask(ServerTransfer &transfer)
     ippDelete(response);
     queues.printers.sort();
     queues.classes.sort();
+    std::sort(queues.queues.begin(), queues.queues.end(), [](const Queue &a, const Queue &b) {
+        return a.name < b.name;
+    });
     for (QStringList &names : queues.byPolicy) {
         names.sort();
     }

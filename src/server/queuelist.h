@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,19 @@ class ServerTransfer;
 
 /** A server's printers and classes and the policies they follow, as one answer told them. */
 struct QueueList {
+    /** One printer or class and its policies. */
+    struct Queue {
+        QString name;
+        bool isClass = false;
+        /** The operation policy it follows (printer-op-policy). */
+        QString opPolicy;
+        /** What happens to a job its backend fails on (printer-error-policy). */
+        QString errorPolicy;
+    };
+
     bool ok = false;
+    /** Every queue, sorted by name. */
+    QList<Queue> queues;
     QStringList printers;
     QStringList classes;
     /** The queues by the policy they use (printer-op-policy). */

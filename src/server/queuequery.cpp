@@ -33,6 +33,11 @@ QString QueueQuery::cupsVersion() const
     return m_queues.cupsVersion;
 }
 
+QList<QueueList::Queue> QueueQuery::queues() const
+{
+    return m_queues.queues;
+}
+
 QStringList QueueQuery::printers() const
 {
     return m_queues.printers;
@@ -139,4 +144,5 @@ void QueueQuery::start(const ServerTransfer::Target &target)
     QTimer::singleShot(deadline, this, [shared]() {
         shared->interrupt();
     });
+    Q_EMIT started();
 }

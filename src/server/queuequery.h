@@ -33,6 +33,8 @@ public:
     bool isRunning() const;
 
     QStringList printers() const;
+    /** Every queue with its policies, sorted by name. */
+    QList<QueueList::Queue> queues() const;
     /** The scheduler's version as its queues told it; empty without a queue. */
     QString cupsVersion() const;
     QStringList classes() const;
@@ -54,6 +56,8 @@ public:
     void setDeadline(int msec);
 
 Q_SIGNALS:
+    /** A query began: the lists are empty until it finishes. */
+    void started();
     void finished();
 
 private:

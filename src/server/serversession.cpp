@@ -143,7 +143,7 @@ StoreSequence::Outcome ServerSession::finish(const StoreSequence::Outcome &outco
     return outcome;
 }
 
-StoreSequence::Outcome ServerSession::store(const ConfigNode &file, const QByteArray &bytes)
+StoreSequence::Outcome ServerSession::store(const ConfigNode &file, const QByteArray &bytes, const QList<QueueChange> &queues)
 {
     StoreSequence::Outcome kept;
     kept.serverBytes = m_serverBytes;
@@ -198,18 +198,20 @@ StoreSequence::Outcome ServerSession::store(const ConfigNode &file, const QByteA
             Qt::BlockingQueuedConnection);
         return storeAnyway;
     };
-    job.start([result, progress, askToStoreAnyway, serverBytes = m_serverBytes, file, bytes, version = m_version.version](ServerTransfer &transfer) {
+    job.start([result, progress, askToStoreAnyway, serverBytes = m_serverBytes, file, bytes, queues, version = m_version.version](ServerTransfer &transfer) {
         StoreSequence sequence;
+        sequence.setQueueChanges(queues);
         sequence.setProgress(progress);
         sequence.setServerVersion(version);
         sequence.setAskToStoreAnyway(askToStoreAnyway);
         *result = sequence.run(transfer, serverBytes, file, bytes);
     });
+    const bool checked = bytes != m_serverBytes;
     wait(job, false);
     m_serverBytes = result->serverBytes;
     // A stored file passed this computer's scheduler; a server of another version may read it
     // otherwise, and the outcome says so.
-    const QString otherVersion = result->stored ? UploadCheck::otherVersionNote(m_version.version) : QString();
+    const QString otherVersion = result->stored && checked ? UploadCheck::otherVersionNote(m_version.version) : QString();
     if (!otherVersion.isEmpty()) {
         result->messages.prepend(StoreSequence::Message{StoreSequence::Message::Warning, otherVersion});
     }

@@ -78,9 +78,10 @@ public:
      * Stores `bytes`, the text of `file`, through the store sequence, and tells the outcome
      * (also by storeFinished()). Refused without a word to the server when nothing is loaded,
      * and when the file would cut this page off from the server unless cutOffAhead() says to
-     * go on. A store is never cancelled.
+     * go on. A store is never cancelled. `queues` are set once the server runs the file (at
+     * once when `bytes` are the server's file already).
      */
-    StoreSequence::Outcome store(const ConfigNode &file, const QByteArray &bytes);
+    StoreSequence::Outcome store(const ConfigNode &file, const QByteArray &bytes, const QList<QueueChange> &queues = {});
 
 Q_SIGNALS:
     void loadedChanged(bool loaded);

@@ -721,3 +721,46 @@ ipp_t *ServerTransfer::ippRequest(ipp_t *request)
     }
     return response;
 }
+
+void ServerTransfer::restartClock()
+{
+    m_requestTimer.start();
+    m_silenceTimer.start();
+}
+
+ServerTransfer::Result ServerTransfer::adminRequest(ipp_t *request)
+{
+    Result result;
+    const RequestScope scope(this);
+    m_resource = "/admin/";
+    m_gaveUp = false;
+    if (!connect(result) || !reconnectIfClosed(result)) {
+        ippDelete(request);
+        return result;
+    }
+    // libcups asks for the password and reconnects on its own here, so no watchdog holds a
+    // socket that may be replaced on the way; the timeout callback bounds every wait, and
+    // the prompt restarts its clock.
+    restartClock();
+    ipp_t *response = cupsDoRequest(m_http, request, "/admin/");
+    const ipp_status_t status = response ? ippGetStatusCode(response) : cupsLastError();
+    const QString said = QString::fromUtf8(cupsLastErrorString());
+    ippDelete(response);
+    const QString server = serverName();
+    if (response && status <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+        result.ok = true;
+    } else if (m_gaveUp) {
+        result.error = failure(i18n("The server %1 did not answer in time.", server));
+    } else if (status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED) {
+        result.error =
+            failure(i18n("The server %1 wants the password of a user of its administrative group to change its queues, and none was given.", server));
+    } else if (status == IPP_STATUS_ERROR_NOT_AUTHORIZED || status == IPP_STATUS_ERROR_FORBIDDEN || status == IPP_STATUS_ERROR_NOT_AUTHENTICATED) {
+        result.error = failure(i18n("The server %1 refused the change (%2). Changing queues needs a user the server's policy lets manage them.", server, said));
+    } else {
+        result.error = failure(i18n("The server %1 refused the change: %2", server, said));
+    }
+    if (!response) {
+        abandon();
+    }
+    return result;
+}

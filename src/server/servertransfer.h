@@ -134,6 +134,18 @@ public:
      * deletes with ippDelete(), or null when none came whole; the request stays the caller's.
      */
     ipp_t *ippRequest(ipp_t *request);
+    /**
+     * Sends an administrative IPP request (CUPS-Add-Modify-Printer, say) to "/admin/",
+     * asking for a password as this transfer does, and takes the request. ok when the server
+     * did what was asked; otherwise the error says why, in the server's words where it gave
+     * some ("Unknown printer-op-policy").
+     */
+    Result adminRequest(ipp_t *request);
+    /**
+     * The time at a password prompt is the administrator's: a request's deadline counts
+     * again from the prompt's end. Called on the transfer's thread.
+     */
+    void restartClock();
 
     /** The server as the messages name it: host and port, or the local socket's path. */
     QString serverName() const;

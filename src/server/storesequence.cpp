@@ -3,6 +3,7 @@
 
 #include "server/storesequence.h"
 
+#include "config/changedparts.h"
 #include "config/confignode.h"
 #include "server/backups.h"
 #include "server/servertransfer.h"
@@ -167,12 +168,89 @@ StoreSequence::Outcome StoreSequence::run(ServerTransfer &transfer, const QByteA
     return outcome;
 }
 
+void StoreSequence::setQueueChanges(const QList<QueueChange> &changes)
+{
+    m_queueChanges = changes;
+}
+
+void StoreSequence::changeQueues(ServerTransfer &transfer, Outcome &outcome, const QString &backup, const Backups::Note &note)
+{
+    if (m_queueChanges.isEmpty()) {
+        return;
+    }
+    report(i18n("Changing the queues' policies..."));
+    outcome.queues = QueueChanges::apply(transfer, m_queueChanges);
+    Backups::Note kept = note;
+    kept.queues.clear();
+    int took = 0;
+    for (const QueueChangeResult &result : qAsConst(outcome.queues)) {
+        if (result.took) {
+            kept.queues << result.change;
+            ++took;
+        } else {
+            outcome.messages << Message{Message::Error,
+                                        i18n("The queue %1 of %2 was not changed: %3", result.change.queue, transfer.serverName(), result.error)};
+        }
+    }
+    // The backup tells only what was done, so that a restore offers back only that.
+    QString noteError;
+    if (kept.queues != note.queues && !Backups::setNote(backup, kept, &noteError)) {
+        outcome.messages << Message{Message::Warning, i18n("The note beside the backup could not be updated: %1", noteError)};
+    }
+    const int refusedCount = outcome.queues.size() - took;
+    QStringList parts;
+    if (took > 0) {
+        parts << i18np("%1 queue changed", "%1 queues changed", took);
+    }
+    if (refusedCount > 0) {
+        parts << i18np("%1 queue change refused", "%1 queue changes refused", refusedCount);
+    }
+    const QString queues = parts.join(QStringLiteral(", "));
+    outcome.state = outcome.state.isEmpty() ? queues : i18nc("@info the store's state; what became of the queue changes", "%1; %2", outcome.state, queues);
+}
+
+StoreSequence::Outcome StoreSequence::changeQueuesOnly(ServerTransfer &transfer, const QByteArray &serverBytes)
+{
+    // The file stays; the backup still keeps it with what the queues were, so that Restore...
+    // can give them back.
+    const ServerTransfer::Result current = transfer.fetch();
+    if (!current.ok) {
+        return refused(serverBytes, current.error);
+    }
+    if (current.data != serverBytes) {
+        return refused(serverBytes,
+                       i18n("Nothing was stored: the configuration on the server %1 has changed since it was loaded. Load it again to see the new one.",
+                            transfer.serverName()));
+    }
+    Backups::Note note;
+    note.queues = m_queueChanges;
+    QString backupError;
+    const QString backup = Backups::save(transfer.serverName(), current.data, &backupError, note);
+    if (backup.isEmpty()) {
+        return refused(serverBytes,
+                       i18n("Nothing was stored: the current configuration of %1 could not be backed up first. %2 Apply again once the backup can be written.",
+                            transfer.serverName(),
+                            backupError));
+    }
+    Outcome outcome;
+    outcome.serverBytes = serverBytes;
+    outcome.backup = backup;
+    changeQueues(transfer, outcome, backup, note);
+    outcome.stored = std::any_of(outcome.queues.cbegin(), outcome.queues.cend(), [](const QueueChangeResult &result) {
+        return result.took;
+    });
+    return outcome;
+}
+
 StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
                                             const QByteArray &serverBytes,
                                             const ConfigNode &root,
                                             const QByteArray &bytes,
                                             const std::function<void(const char *)> &lap)
 {
+    if (bytes == serverBytes && !m_queueChanges.isEmpty()) {
+        return changeQueuesOnly(transfer, serverBytes);
+    }
     // The scheduler takes any file and only fails on its next reload, and without an
     // address to listen on it keeps running but nobody can reach it any more.
     if (!UploadCheck::listensSomewhere(root)) {
@@ -239,7 +317,10 @@ StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
     // The file being replaced is kept, so that a store can be undone.
     QString backupError;
     lap("fetch");
-    const QString backup = Backups::save(transfer.serverName(), current.data, &backupError);
+    Backups::Note note;
+    note.changedParts = ChangedParts::between(current.data, bytes);
+    note.queues = m_queueChanges;
+    const QString backup = Backups::save(transfer.serverName(), current.data, &backupError, note);
     lap("backup");
     if (backup.isEmpty()) {
         return refused(serverBytes,
@@ -376,6 +457,16 @@ StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
         }
         outcome.state = ignored.isEmpty() ? i18n("Stored; the server is running with the new configuration")
                                           : i18np("Stored; the server ignores %1 line of it", "Stored; the server ignores %1 lines of it", ignored.size());
+    }
+    // The queues follow the file they may name a new policy of, on a server that runs it.
+    if (after.ok || after.refused) {
+        changeQueues(transfer, outcome, backup, note);
+    } else if (!m_queueChanges.isEmpty()) {
+        outcome.messages << Message{Message::Error, i18n("The queues of %1 were not changed: the server did not answer after the store.", server)};
+        Backups::Note kept = note;
+        kept.queues.clear();
+        QString noteError;
+        Backups::setNote(backup, kept, &noteError);
     }
     return outcome;
 }

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "server/queuechanges.h"
 #include "server/servertransfer.h"
 
 #include <QByteArray>
@@ -13,6 +14,10 @@
 #include <functional>
 
 class ConfigNode;
+namespace Backups
+{
+struct Note;
+}
 
 /**
  * Everything between "these bytes should go to the server" and "the server runs them":
@@ -47,6 +52,8 @@ public:
         bool unreachable = false;
         /** The scheduler's log said that it reloaded the new file. */
         bool reloadLogged = false;
+        /** What became of each queue change, in order; empty when none was tried. */
+        QList<QueueChangeResult> queues;
         /** How long each step took (checks, fetch, backup, upload, reload, read-back and log), in milliseconds. */
         QList<QPair<QString, qint64>> timings;
     };
@@ -65,6 +72,11 @@ public:
      * version is known to ignore such lines; `text` says so. Without it, such a file is refused.
      */
     void setAskToStoreAnyway(const std::function<bool(const QString &text)> &ask);
+    /**
+     * Queue policies to set once the file is stored and the server runs it (or at once when
+     * the file does not change). The backup keeps what they changed.
+     */
+    void setQueueChanges(const QList<QueueChange> &changes);
     /** Told what the sequence is doing while it runs (for the state line), on its thread. */
     void setProgress(const std::function<void(const QString &)> &progress);
 
@@ -90,10 +102,14 @@ private:
                   const QByteArray &bytes,
                   const std::function<void(const char *)> &lap);
     static Outcome refused(const QByteArray &serverBytes, const QString &text);
+    Outcome changeQueuesOnly(ServerTransfer &transfer, const QByteArray &serverBytes);
+    /** Sets the queue changes after a store whose backup is `backup`, and says how it went. */
+    void changeQueues(ServerTransfer &transfer, Outcome &outcome, const QString &backup, const Backups::Note &note);
     void report(const QString &text);
 
     std::function<void(const QString &)> m_progress;
     CupsVersions::Version m_serverVersion;
     std::function<bool(const QString &)> m_askToStoreAnyway;
+    QList<QueueChange> m_queueChanges;
     ServerTransfer::Target m_target = ServerTransfer::currentTarget();
 };

@@ -83,11 +83,20 @@ void AddEditDelTreeWidget::setDeleteGuard(const std::function<bool(QTreeWidgetIt
     m_deleteGuard = guard;
 }
 
+void AddEditDelTreeWidget::setEditOnly()
+{
+    m_editOnly = true;
+    for (QAction *action : {m_addAction, m_deleteAction}) {
+        action->setVisible(false);
+        action->setEnabled(false);
+    }
+}
+
 void AddEditDelTreeWidget::updateActions()
 {
     const bool hasItem = currentItem() != nullptr;
     m_editAction->setEnabled(hasItem);
-    m_deleteAction->setEnabled(hasItem);
+    m_deleteAction->setEnabled(hasItem && !m_editOnly);
 }
 
 QWidget *addButtonColumn(AddEditDelTreeWidget *list)
@@ -113,6 +122,9 @@ QWidget *addButtonColumn(AddEditDelTreeWidget *list)
     const QStringList names{QStringLiteral("Add"), QStringLiteral("Edit"), QStringLiteral("Remove")};
     for (int i = 0; i < 3; ++i) {
         QAction *action = commands.at(i);
+        if (!action->isVisible()) {
+            continue;
+        }
         auto button = new QPushButton(action->icon(), texts.at(i), container);
         button->setObjectName(list->objectName() + names.at(i));
         // Enter in a dialog's field must not add or remove rows.

@@ -26,6 +26,8 @@ public:
      * deletion has consequences beyond the row (the default policy, the last address).
      */
     void setDeleteGuard(const std::function<bool(QTreeWidgetItem *)> &guard);
+    /** Rows that only change: no "Add..." and no "Delete" (a list the server fills). */
+    void setEditOnly();
 
 Q_SIGNALS:
     void addItemRequested();
@@ -45,11 +47,12 @@ private:
     QAction *m_editAction;
     QAction *m_deleteAction;
     std::function<bool(QTreeWidgetItem *)> m_deleteGuard;
+    bool m_editOnly = false;
 };
 
 /**
- * Puts a column of visible "Add...", "Edit..." and "Remove" buttons to the right of the
- * list, each triggering (and enabled as) the list's own command. When the list already sits
+ * Puts a column of visible "Add...", "Edit..." and "Remove" buttons (those the list offers)
+ * to the right of the list, each triggering (and enabled as) the list's own command. When the list already sits
  * in a layout, the list and its buttons take its place there; the returned container is
  * what to put in a layout otherwise.
  */

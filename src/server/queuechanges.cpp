@@ -1,0 +1,143 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "server/queuechanges.h"
+
+#include "server/queuelist.h"
+#include "server/servertransfer.h"
+
+#include <KLocalizedString>
+
+#include <QJsonObject>
+
+#include <algorithm>
+
+#include <cups/cups.h>
+
+bool QueueChange::changesOp() const
+{
+    return opBefore != opAfter;
+}
+
+bool QueueChange::changesError() const
+{
+    return errorBefore != errorAfter;
+}
+
+QueueChange QueueChange::reversed() const
+{
+    return QueueChange{queue, isClass, opAfter, opBefore, errorAfter, errorBefore};
+}
+
+bool QueueChange::operator==(const QueueChange &other) const
+{
+    return queue == other.queue && isClass == other.isClass && opBefore == other.opBefore && opAfter == other.opAfter && errorBefore == other.errorBefore
+        && errorAfter == other.errorAfter;
+}
+
+namespace QueueChanges
+{
+QStringList errorPolicies(bool isClass)
+{
+    // A class only retries the job on another member (ipp.c, set_printer_defaults).
+    if (isClass) {
+        return {QStringLiteral("retry-current-job")};
+    }
+    return {QStringLiteral("abort-job"), QStringLiteral("retry-current-job"), QStringLiteral("retry-job"), QStringLiteral("stop-printer")};
+}
+
+QList<QueueChangeResult> apply(ServerTransfer &transfer, const QList<QueueChange> &changes)
+{
+    QList<QueueChangeResult> results;
+    for (const QueueChange &change : changes) {
+        QueueChangeResult result{change, false, QString()};
+        const QByteArray name = change.queue.toUtf8();
+        if (!change.changesOp() && !change.changesError()) {
+            continue;
+        }
+        if (!QueueList::isValidQueueName(name)) {
+            result.error = i18n("The queue name is not one the scheduler takes.");
+            results << result;
+            continue;
+        }
+        ipp_t *request = ippNewRequest(change.isClass ? IPP_OP_CUPS_ADD_MODIFY_CLASS : IPP_OP_CUPS_ADD_MODIFY_PRINTER);
+        char uri[HTTP_MAX_URI];
+        httpAssembleURIf(HTTP_URI_CODING_ALL,
+                         uri,
+                         sizeof uri,
+                         "ipp",
+                         nullptr,
+                         "localhost",
+                         0,
+                         change.isClass ? "/classes/%s" : "/printers/%s",
+                         name.constData());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        if (change.changesOp()) {
+            ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-op-policy", nullptr, change.opAfter.toUtf8().constData());
+        }
+        if (change.changesError()) {
+            ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-error-policy", nullptr, change.errorAfter.toUtf8().constData());
+        }
+        // The transfer takes the request.
+        const ServerTransfer::Result sent = transfer.adminRequest(request);
+        if (!sent.ok) {
+            result.error = sent.error;
+        }
+        results << result;
+    }
+    // What took is what the server reports now, not what it answered.
+    const QueueList now = QueueList::ask(transfer);
+    for (QueueChangeResult &result : results) {
+        if (!result.error.isEmpty()) {
+            continue;
+        }
+        const QueueChange &change = result.change;
+        const auto queue = std::find_if(now.queues.cbegin(), now.queues.cend(), [&change](const QueueList::Queue &queue) {
+            return queue.name == change.queue;
+        });
+        if (!now.ok || queue == now.queues.cend()) {
+            result.error = i18n("The server accepted the change, but did not tell the queue's policies afterwards.");
+        } else if ((change.changesOp() && queue->opPolicy != change.opAfter) || (change.changesError() && queue->errorPolicy != change.errorAfter)) {
+            result.error = i18n("The server accepted the change, but reports the operation policy \"%1\" and the error policy \"%2\" afterwards.",
+                                queue->opPolicy,
+                                queue->errorPolicy);
+        } else {
+            result.took = true;
+        }
+    }
+    return results;
+}
+
+QJsonArray toJson(const QList<QueueChange> &changes)
+{
+    QJsonArray array;
+    for (const QueueChange &change : changes) {
+        array.append(QJsonObject{{QStringLiteral("queue"), change.queue},
+                                 {QStringLiteral("class"), change.isClass},
+                                 {QStringLiteral("opBefore"), change.opBefore},
+                                 {QStringLiteral("opAfter"), change.opAfter},
+                                 {QStringLiteral("errorBefore"), change.errorBefore},
+                                 {QStringLiteral("errorAfter"), change.errorAfter}});
+    }
+    return array;
+}
+
+QList<QueueChange> fromJson(const QJsonArray &array)
+{
+    QList<QueueChange> changes;
+    for (const QJsonValue &value : array) {
+        const QJsonObject object = value.toObject();
+        QueueChange change{object.value(QStringLiteral("queue")).toString(),
+                           object.value(QStringLiteral("class")).toBool(),
+                           object.value(QStringLiteral("opBefore")).toString(),
+                           object.value(QStringLiteral("opAfter")).toString(),
+                           object.value(QStringLiteral("errorBefore")).toString(),
+                           object.value(QStringLiteral("errorAfter")).toString()};
+        if (QueueList::isValidQueueName(change.queue.toUtf8())) {
+            changes << change;
+        }
+    }
+    return changes;
+}
+}

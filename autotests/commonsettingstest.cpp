@@ -645,7 +645,8 @@ void CommonSettingsTest::listRowsSayWhoMay()
         QStringList texts;
         auto list = page.findChild<QTreeWidget *>(QLatin1String(name));
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            texts << list->topLevelItem(i)->text(0) + QStringLiteral(": ") + list->topLevelItem(i)->text(1);
+            // The words are the last column (the policies count their queues before them).
+            texts << list->topLevelItem(i)->text(0) + QStringLiteral(": ") + list->topLevelItem(i)->text(list->columnCount() - 1);
         }
         return texts;
     };

@@ -8,6 +8,7 @@
 #include "dialogs/listendialog.h"
 #include "dialogs/locationdialog.h"
 #include "dialogs/policydialog.h"
+#include "dialogs/queuepolicydialog.h"
 #include "modaldriver.h"
 #include "widgets/addeditdeltreewidget.h"
 
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void locationDialog();
     void insertInEachList();
     void policyDialog();
+    void queuePolicyDialog();
     void requireDialog();
     void ruleAndListenDialogs();
     void malformedAddresses_data();
@@ -454,6 +456,49 @@ void DialogsTest::locationDialog()
     if (const QString dir = qEnvironmentVariable("ZARVO_SHOT_DIR"); !dir.isEmpty()) {
         taken.grab().save(QDir(dir).filePath(QStringLiteral("location-dialog.png")));
     }
+}
+
+void DialogsTest::queuePolicyDialog()
+{
+    QueuePolicyDialog dialog(nullptr);
+    const auto data = [](const QComboBox *box) {
+        QStringList values;
+        for (int i = 0; i < box->count(); ++i) {
+            values << box->itemData(i).toString();
+        }
+        return values;
+    };
+    auto op = dialog.findChild<QComboBox *>(QStringLiteral("cbQueueOpPolicy"));
+    auto error = dialog.findChild<QComboBox *>(QStringLiteral("cbQueueErrorPolicy"));
+    dialog.setQueue(QStringLiteral("office"),
+                    false,
+                    {QStringLiteral("default"), QStringLiteral("strict")},
+                    QStringLiteral("default"),
+                    QStringLiteral("stop-printer"));
+    // With ZARVO_SHOT_DIR set, a picture of it.
+    if (const QString dir = qEnvironmentVariable("ZARVO_SHOT_DIR"); !dir.isEmpty()) {
+        dialog.show();
+        dialog.grab().save(QDir(dir).filePath(QStringLiteral("queue-policy-dialog.png")));
+    }
+    // A printer takes each of the scheduler's four error policies; a policy the configuration
+    // no longer has stays offered, so OK alone changes nothing.
+    dialog.setQueue(QStringLiteral("office"),
+                    false,
+                    {QStringLiteral("default"), QStringLiteral("strict")},
+                    QStringLiteral("gone"),
+                    QStringLiteral("retry-job"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Policies of the Queue office"));
+    QCOMPARE(data(op), (QStringList{QStringLiteral("default"), QStringLiteral("strict"), QStringLiteral("gone")}));
+    QCOMPARE(op->currentText(), QStringLiteral("gone (not in the configuration)"));
+    QCOMPARE(data(error),
+             (QStringList{QStringLiteral("abort-job"), QStringLiteral("retry-current-job"), QStringLiteral("retry-job"), QStringLiteral("stop-printer")}));
+    QCOMPARE(dialog.opPolicy(), QStringLiteral("gone"));
+    QCOMPARE(dialog.errorPolicy(), QStringLiteral("retry-job"));
+    // A class only retries the job on another member (the scheduler refuses the others).
+    dialog.setQueue(QStringLiteral("lab"), true, {QStringLiteral("default")}, QStringLiteral("default"), QStringLiteral("retry-current-job"));
+    QCOMPARE(data(error), QStringList{QStringLiteral("retry-current-job")});
+    QVERIFY(!error->isEnabled());
+    QCOMPARE(data(op), QStringList{QStringLiteral("default")});
 }
 
 void DialogsTest::policyDialog()

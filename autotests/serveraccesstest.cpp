@@ -326,7 +326,7 @@ void ServerAccessTest::queuePolicies()
     QVERIFY(!page.findChild<QPushButton *>(QStringLiteral("twQueuePoliciesAdd")));
     QVERIFY(!page.findChild<QPushButton *>(QStringLiteral("twQueuePoliciesRemove")));
     auto policies = widget<AddEditDelTreeWidget>(page, "twPolicy");
-    QVERIFY2(policies->topLevelItem(0)->text(1).endsWith(QStringLiteral("; followed by 3 queues")), qPrintable(policies->topLevelItem(0)->text(1)));
+    QCOMPARE(policies->topLevelItem(0)->text(1), QStringLiteral("3 queues"));
 
     // A policy added in this edit is offered to a queue, before it is stored.
     ConfigNode authenticated(QStringLiteral("Policy"), QStringLiteral("authenticated"), false);
@@ -356,7 +356,8 @@ void ServerAccessTest::queuePolicies()
     QTest::keyClick(queues, Qt::Key_Return);
     QCOMPARE(offered, (QStringList{QStringLiteral("default"), QStringLiteral("authenticated")}));
     QCOMPARE(rows(queues).value(2), QStringLiteral("office | Printer | authenticated | abort-job"));
-    QVERIFY2(policies->topLevelItem(1)->text(1).endsWith(QStringLiteral("; followed by 1 queue")), qPrintable(policies->topLevelItem(1)->text(1)));
+    QCOMPARE(policies->topLevelItem(1)->text(1), QStringLiteral("1 queue"));
+    QCOMPARE(policies->topLevelItem(0)->text(1), QStringLiteral("2 queues"));
     auto state = page.findChild<QLabel *>(QStringLiteral("lbState"));
     QTRY_VERIFY2(state->text().contains(QStringLiteral("; 1 queue would change")), qPrintable(state->text()));
     QCOMPARE(page.queueChanges(), QStringList{QStringLiteral("Queue office: operation policy default → authenticated, error policy stop-printer → abort-job")});
@@ -413,17 +414,22 @@ void ServerAccessTest::queuePolicies()
     QString offer;
     whenShown<RestoreDialog>([&](RestoreDialog *dialog) {
         auto list = dialog->findChild<QTreeWidget *>(QStringLiteral("twBackups"));
-        // The newest is the refused change's (nothing changed); the store before it is next.
-        list->setCurrentItem(list->topLevelItem(1));
-        note = list->topLevelItem(1)->text(3);
-        offer = dialog->findChild<QCheckBox *>(QStringLiteral("chbRestoreQueues"))->text();
+        // The refused change left no backup: the newest is Apply's.
+        list->setCurrentItem(list->topLevelItem(0));
+        note = list->topLevelItem(0)->text(3);
+        offer = dialog->findChild<QCheckBox *>(QStringLiteral("chbRestoreQueues"))->text().remove(QLatin1Char('&')) + QLatin1Char(' ')
+            + dialog->findChild<QLabel *>(QStringLiteral("lRestoreQueues"))->text();
+        // With ZARVO_SHOT_DIR set, a picture of it.
+        if (const QString dir = qEnvironmentVariable("ZARVO_SHOT_DIR"); !dir.isEmpty()) {
+            dialog->grab().save(QDir(dir).filePath(QStringLiteral("restore-dialog.png")));
+        }
         dialog->findChild<QPushButton *>(QStringLiteral("pbRestoreChosen"))->click();
     });
     page.findChild<QPushButton *>(QStringLiteral("pbRestore"))->click();
     QCOMPARE(note, QStringLiteral("Policy authenticated; queue office"));
-    QCOMPARE(
-        offer,
-        QStringLiteral("Also give the queue back its policies: Queue office: operation policy authenticated → default, error policy abort-job → stop-printer"));
+    QCOMPARE(offer,
+             QStringLiteral("Also give the queue back its earlier policies: Queue office: operation policy authenticated → default, error policy abort-job → "
+                            "stop-printer"));
     QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
     QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), beforeApply);
     QCOMPARE(queueAttribute("ipp://localhost/printers/office", "printer-op-policy"), QStringLiteral("default"));

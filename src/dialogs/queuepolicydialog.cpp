@@ -18,13 +18,15 @@ QueuePolicyDialog::QueuePolicyDialog(QWidget *parent)
     , m_errorPolicy(new QComboBox(this))
 {
     m_opPolicy->setObjectName(QStringLiteral("cbQueueOpPolicy"));
+    m_opPolicy->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_errorPolicy->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_errorPolicy->setObjectName(QStringLiteral("cbQueueErrorPolicy"));
     m_opPolicy->setToolTip(i18n("Who may print, manage the jobs and change the settings of this queue: the rules of one policy of the configuration."));
     m_errorPolicy->setToolTip(i18n("What the server does with a job that the printer cannot print."));
-    auto form = new QFormLayout;
-    form->addRow(i18n("Operation policy:"), m_opPolicy);
-    form->addRow(i18n("Error policy:"), m_errorPolicy);
-    layOutDialog(this, form, true);
+    m_form = new QFormLayout;
+    m_form->addRow(i18n("Operation policy:"), m_opPolicy);
+    m_form->addRow(i18n("Error policy:"), m_errorPolicy);
+    layOutDialog(this, m_form, true);
 }
 
 void QueuePolicyDialog::setQueue(const QString &name, bool isClass, const QStringList &policies, const QString &opPolicy, const QString &errorPolicy)
@@ -56,6 +58,17 @@ void QueuePolicyDialog::setQueue(const QString &name, bool isClass, const QStrin
     }
     m_errorPolicy->setCurrentIndex(qMax(0, m_errorPolicy->findData(errorPolicy)));
     m_errorPolicy->setEnabled(m_errorPolicy->count() > 1);
+    // Wide enough for the longest choice where the screen has the room (the texts elide where
+    // it has not).
+    int widest = 0;
+    for (QComboBox *box : {m_opPolicy, m_errorPolicy}) {
+        for (int i = 0; i < box->count(); ++i) {
+            widest = qMax(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+        }
+    }
+    const QWidget *label = m_form->labelForField(m_errorPolicy);
+    const int wanted = widest + (label ? label->sizeHint().width() : 0) + 120;
+    resizeWithinScreen(this, sizeHint().expandedTo(QSize(wanted, 0)));
 }
 
 QString QueuePolicyDialog::opPolicy() const

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QFormLayout;
 
 /**
  * Chooses the policies one printer or class follows: the operation policy (who may do what
@@ -32,4 +33,5 @@ public:
 private:
     QComboBox *m_opPolicy;
     QComboBox *m_errorPolicy;
+    QFormLayout *m_form;
 };

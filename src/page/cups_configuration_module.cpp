@@ -132,19 +132,19 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
             return names;
         },
         this);
-    m_policySummaries = new RuleSummaries(ui->twPolicy, i18nc("column of the policies: who may do what", "Who may"), [this](const ConfigNode &policy) {
-        const QString who = AccessRules::policySummary(policy);
-        const int followers = m_queuePolicies->followers(policy.value());
-        if (followers < 0) {
-            return who;
-        }
-        return followers == 0 ? i18nc("@info who may do what under a policy; no queue follows it", "%1; followed by no queue", who)
-                              : i18ncp("@info who may do what under a policy; how many queues follow it",
-                                       "%2; followed by %1 queue",
-                                       "%2; followed by %1 queues",
-                                       followers,
-                                       who);
-    });
+    new RuleSummaries(ui->twPolicy, i18nc("column of the policies: who may do what", "Who may"), &AccessRules::policySummary, 2);
+    m_policySummaries = new RuleSummaries(
+        ui->twPolicy,
+        i18nc("column of the policies: how many queues follow each", "Queues"),
+        [this](const ConfigNode &policy) {
+            const int followers = m_queuePolicies->followers(policy.value());
+            if (followers < 0) {
+                return QString();
+            }
+            return followers == 0 ? i18nc("@item no queue follows the policy", "none")
+                                  : i18ncp("@item how many queues follow the policy", "%1 queue", "%1 queues", followers);
+        },
+        1);
     connect(m_queuePolicies, &QueuePolicies::changed, m_policySummaries, &RuleSummaries::refresh);
     connect(m_queuePolicies, &QueuePolicies::edited, this, &CupsConfigurationModule::markAsChanged);
     m_pending = new PendingChanges(this, m_session, this);

@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -49,14 +50,17 @@ RestoreDialog::RestoreDialog(const QString &server, const QByteArray &current, Q
     for (const Backups::Entry &entry : entries) {
         // The day with the time, and how long ago, so that "yesterday's" is found at a glance.
         auto item = new QTreeWidgetItem(m_list,
-                                        {QLocale().toString(entry.time, QLocale::LongFormat),
+                                        {QLocale().toString(entry.time, QLocale::ShortFormat),
                                          format.formatByteSize(double(entry.size)),
                                          format.formatRelativeDateTime(entry.time, QLocale::ShortFormat),
                                          noteText(entry.note)});
         item->setData(0, Qt::UserRole, entry.path);
         item->setData(1, Qt::UserRole, entry.time);
         m_notes.insert(item, entry.note);
-        item->setToolTip(0, entry.path);
+        // The short date leaves the note its room; the long one is in the tool tip.
+        item->setToolTip(
+            0,
+            i18nc("@info:tooltip a backup: when it was saved, where it is", "%1\n%2", QLocale().toString(entry.time, QLocale::LongFormat), entry.path));
         item->setToolTip(3, noteText(entry.note));
     }
     m_list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -66,6 +70,12 @@ RestoreDialog::RestoreDialog(const QString &server, const QByteArray &current, Q
     m_queues->setObjectName(QStringLiteral("chbRestoreQueues"));
     m_queues->setChecked(true);
     m_queues->hide();
+    // The changes themselves wrap, so that the window stays within the screen.
+    m_queueLines = new QLabel(this);
+    m_queueLines->setObjectName(QStringLiteral("lRestoreQueues"));
+    m_queueLines->setWordWrap(true);
+    m_queueLines->setIndent(style()->pixelMetric(QStyle::PM_IndicatorWidth) + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing));
+    m_queueLines->hide();
 
     auto buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     translateButtons(buttons);
@@ -84,6 +94,7 @@ RestoreDialog::RestoreDialog(const QString &server, const QByteArray &current, Q
     layout->addWidget(m_summary);
     layout->addWidget(m_diff, 2);
     layout->addWidget(m_queues);
+    layout->addWidget(m_queueLines);
     layout->addWidget(buttons);
 
     if (m_list->topLevelItemCount() > 0) {
@@ -110,8 +121,13 @@ void RestoreDialog::showChosen()
     for (const QueueChange &change : qAsConst(m_chosenQueues)) {
         lines << QueuePolicies::describe(change);
     }
-    m_queues->setText(
-        i18np("Also give the queue back its policies: %2", "Also give the queues back their policies: %2", lines.size(), lines.join(QStringLiteral("; "))));
+    // Set anew only when the words change, so that the box keeps its mnemonic.
+    const QString offer = i18np("Also give the queue back its earlier policies:", "Also give the queues back their earlier policies:", lines.size());
+    if (QString(m_queues->text()).remove(QLatin1Char('&')) != offer) {
+        m_queues->setText(offer);
+    }
+    m_queueLines->setText(lines.join(QLatin1Char('\n')));
+    m_queueLines->setVisible(!m_chosenQueues.isEmpty());
     m_queues->setVisible(!m_chosenQueues.isEmpty());
     if (item) {
         QFile file(item->data(0, Qt::UserRole).toString());

@@ -52,6 +52,7 @@ private:
     FileView *m_diff;
     QPushButton *m_restore;
     QCheckBox *m_queues;
+    QLabel *m_queueLines;
     QByteArray m_chosen;
     QList<QueueChange> m_chosenQueues;
     QHash<const QTreeWidgetItem *, Backups::Note> m_notes;

@@ -12,15 +12,16 @@
 class QTreeWidget;
 
 /**
- * Keeps a second column of a list of blocks (locations, policies) saying in a few words who
- * may do what there, from the block each row holds; it follows every change of the rows.
+ * Keeps a column of a list of blocks (locations, policies) saying in a few words what the
+ * block each row holds means (who may do what there, who follows it); it follows every change
+ * of the rows. The words of the last column take the width that is left.
  */
 class RuleSummaries : public QObject
 {
     Q_OBJECT
 
 public:
-    RuleSummaries(QTreeWidget *list, const QString &header, std::function<QString(const ConfigNode &)> summary);
+    RuleSummaries(QTreeWidget *list, const QString &header, std::function<QString(const ConfigNode &)> summary, int column = 1);
 
 public Q_SLOTS:
     /** Writes every row's words again (what they draw on changed beside the rows). */
@@ -29,5 +30,6 @@ public Q_SLOTS:
 private:
     QTreeWidget *m_list;
     std::function<QString(const ConfigNode &)> m_summary;
+    int m_column;
     bool m_writing = false;
 };

@@ -344,6 +344,12 @@ QString save(const QString &server, const QByteArray &bytes, QString *error, con
     return path;
 }
 
+void remove(const QString &path)
+{
+    QFile::remove(path);
+    QFile::remove(notePath(path));
+}
+
 bool setNote(const QString &path, const Note &note, QString *error)
 {
     return writeWhole(notePath(path), noteBytes(note), error);

@@ -51,6 +51,8 @@ QString folder(const QString &server);
 QString save(const QString &server, const QByteArray &bytes, QString *error, const Note &note = Note());
 /** Puts a note beside the backup at `path`, in place of the one it has; false when it could not be written whole. */
 bool setNote(const QString &path, const Note &note, QString *error);
+/** Removes the backup at `path` and its note (a backup of a store that changed nothing). */
+void remove(const QString &path);
 /** The server's backups, newest first. */
 QList<Entry> list(const QString &server);
 }

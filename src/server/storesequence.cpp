@@ -239,6 +239,11 @@ StoreSequence::Outcome StoreSequence::changeQueuesOnly(ServerTransfer &transfer,
     outcome.stored = std::any_of(outcome.queues.cbegin(), outcome.queues.cend(), [](const QueueChangeResult &result) {
         return result.took;
     });
+    // Nothing changed: there is nothing for that backup to undo.
+    if (!outcome.stored) {
+        Backups::remove(backup);
+        outcome.backup.clear();
+    }
     return outcome;
 }
 

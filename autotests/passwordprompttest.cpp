@@ -1,21 +1,28 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
+#include "config/confignode.h"
+#include "dialogs/queuepolicydialog.h"
+#include "modaldriver.h"
 #include "page/cups_configuration_module.h"
 #include "pagemessages.h"
 #include "passwordanswerer.h"
 #include "server/serversession.h"
 #include "testscheduler.h"
+#include "widgets/addeditdeltreewidget.h"
 
 #include <KMessageWidget>
 #include <KPasswordDialog>
 #include <QLabel>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cups/cups.h>
 
@@ -37,6 +44,7 @@ private Q_SLOTS:
     void cancel();
     void wrongThenRightPassword();
     void storeAsks();
+    void queueChangeAsks();
     void noCallbackLeftBehind();
     void hostCallbackKept();
 
@@ -140,6 +148,99 @@ void PasswordPromptTest::storeAsks()
     QCOMPARE(answerer.offered.size(), 1);
     QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
     QVERIFY(TestScheduler::serverFile(QStringLiteral("auth")).contains("\nMaxJobs 321\n"));
+}
+
+namespace
+{
+// An IPP request to the scheduler that asks for a password (none is given here); what the
+// scheduler answered.
+ipp_status_t queueRequest(ipp_op_t operation, const char *attribute = nullptr, const char *value = nullptr, ipp_t **response = nullptr)
+{
+    http_t *http = httpConnect2("127.0.0.1", TestScheduler::port(QStringLiteral("auth")), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 3000, nullptr);
+    if (!http) {
+        return IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+    }
+    ipp_t *request = ippNewRequest(operation);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/printers/desk");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, "root");
+    if (attribute) {
+        ippAddString(request, IPP_TAG_PRINTER, QByteArray(attribute) == "device-uri" ? IPP_TAG_URI : IPP_TAG_NAME, attribute, nullptr, value);
+    }
+    // No password from a terminal either.
+    cupsSetPasswordCB2(
+        [](const char *, http_t *, const char *, const char *, void *) -> const char * {
+            return nullptr;
+        },
+        nullptr);
+    ipp_t *answer = cupsDoRequest(http, request, operation == IPP_OP_GET_PRINTER_ATTRIBUTES ? "/" : "/admin/");
+    cupsSetPasswordCB2(nullptr, nullptr);
+    const ipp_status_t status = cupsLastError();
+    if (response) {
+        *response = answer;
+    } else {
+        ippDelete(answer);
+    }
+    httpClose(http);
+    return status;
+}
+}
+
+// Setting a queue's policies asks for a password where the server's policy wants one, as the
+// store of the file does.
+void PasswordPromptTest::queueChangeAsks()
+{
+    // A printer, while the server's policy still lets anyone add one.
+    QVERIFY2(queueRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, "device-uri", "ipp://127.0.0.1:1/ipp/print") <= IPP_STATUS_OK_EVENTS_COMPLETE, cupsLastErrorString());
+    const auto removePrinter = qScopeGuard([]() {
+        queueRequest(IPP_OP_CUPS_DELETE_PRINTER);
+    });
+    // Then anyone may read and write the configuration, but changing a printer needs the test
+    // user's password: the queue's own request asks.
+    const QByteArray original = TestScheduler::serverFile(QStringLiteral("auth"));
+    QByteArray strict = original;
+    const int from = strict.indexOf("<Location /admin/conf>\n");
+    const int to = strict.indexOf("</Location>\n", from);
+    QVERIFY(from >= 0 && to > from);
+    strict.remove(from, to + 12 - from);
+    strict.replace("<Policy default>\n",
+                   "<Policy default>\n  <Limit CUPS-Add-Modify-Printer>\n    AuthType Basic\n    Require user " + QByteArray(TestScheduler::testUser())
+                       + "\n    Order deny,allow\n  </Limit>\n");
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("auth"), strict));
+    CupsConfigurationModule page;
+    {
+        Answerer answerer({login(m_user, m_password), login(m_user, m_password)});
+        page.access();
+        QVERIFY(page.session()->isLoaded());
+        // Stored, so that the scheduler runs that file.
+        page.change();
+        QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
+    }
+    const auto restore = qScopeGuard([this, &page, &original]() {
+        // The scheduler reads its configuration with a password again (the store reads it back).
+        Answerer answerer({login(m_user, m_password), login(m_user, m_password)});
+        page.session()->store(ConfigNode::fromFileData(original), original);
+        TestScheduler::setServerFile(QStringLiteral("auth"), original);
+    });
+    // (The store waited for the restarted scheduler.)
+    QVERIFY(queueRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, "printer-error-policy", "retry-job") > IPP_STATUS_OK_EVENTS_COMPLETE);
+
+    // The queues are asked for again after the store.
+    auto queues = page.findChild<QTreeWidget *>(QStringLiteral("twQueuePolicies"));
+    QTRY_VERIFY(queues->topLevelItemCount() == 1);
+    whenShown<QueuePolicyDialog>([](QueuePolicyDialog *dialog) {
+        auto error = dialog->findChild<QComboBox *>(QStringLiteral("cbQueueErrorPolicy"));
+        error->setCurrentIndex(error->findData(QStringLiteral("abort-job")));
+        dialog->accept();
+    });
+    Q_EMIT static_cast<AddEditDelTreeWidget *>(queues)->editItemRequested(queues->topLevelItem(0));
+    Answerer answerer({login(m_user, m_password)});
+    page.change();
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
+    QCOMPARE(answerer.offered.size(), 1);
+    ipp_t *response = nullptr;
+    QCOMPARE(queueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, nullptr, nullptr, &response), IPP_STATUS_OK);
+    QCOMPARE(QString::fromUtf8(ippGetString(ippFindAttribute(response, "printer-error-policy", IPP_TAG_ZERO), 0, nullptr)), QStringLiteral("abort-job"));
+    ippDelete(response);
 }
 
 // After the page's operations libcups asks for passwords its own way again: a request that

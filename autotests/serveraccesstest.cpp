@@ -108,6 +108,19 @@ QStringList rows(const QTreeWidget *list)
     return texts;
 }
 
+// Makes the open scheduler run `text` (stored once through a page, so that it reloads).
+void runFile(const QByteArray &text)
+{
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), text));
+    {
+        CupsConfigurationModule loader;
+        loader.access();
+        loader.change();
+        QCOMPARE(messageCount(loader), 0);
+    }
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+}
+
 // The scheduler's own settings plus what a test adds.
 QByteArray serverText(const QByteArray &extra)
 {
@@ -208,18 +221,13 @@ void ServerAccessTest::queuesAsLocationPaths()
 {
     QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
     // A second policy that asks for a password to print.
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"),
-                                         serverText("<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
-                                                    "<Policy strict>\n  <Limit Print-Job>\n    AuthType Default\n    Require valid-user\n  </Limit>\n"
-                                                    "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")));
-    // Stored once, so that the scheduler runs with that open policy and takes new queues.
-    {
-        CupsConfigurationModule loader;
-        loader.access();
-        loader.change();
-        QCOMPARE(messageCount(loader), 0);
+    runFile(
+        serverText("<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+                   "<Policy strict>\n  <Limit Print-Job>\n    AuthType Default\n    Require valid-user\n  </Limit>\n"
+                   "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"));
+    if (QTest::currentTestFailed()) {
+        return;
     }
-    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
     QVERIFY2(adminRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, "ipp://localhost/printers/office"), cupsLastErrorString());
     QVERIFY2(adminRequest(IPP_OP_CUPS_ADD_MODIFY_CLASS, "ipp://localhost/classes/lab", "ipp://localhost/printers/office"), cupsLastErrorString());
 
@@ -294,14 +302,10 @@ void ServerAccessTest::queuePolicies()
     QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
     // New printers take the server's ErrorPolicy (its build's default otherwise).
     const QByteArray open = "ErrorPolicy stop-printer\n<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), serverText(open)));
-    {
-        CupsConfigurationModule loader;
-        loader.access();
-        loader.change();
-        QCOMPARE(messageCount(loader), 0);
+    runFile(serverText(open));
+    if (QTest::currentTestFailed()) {
+        return;
     }
-    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
     QVERIFY2(adminRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, "ipp://localhost/printers/office"), cupsLastErrorString());
     QVERIFY2(adminRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, "ipp://localhost/printers/hall"), cupsLastErrorString());
     QVERIFY2(adminRequest(IPP_OP_CUPS_ADD_MODIFY_CLASS, "ipp://localhost/classes/lab", "ipp://localhost/printers/office"), cupsLastErrorString());

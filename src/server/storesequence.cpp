@@ -209,28 +209,61 @@ void StoreSequence::changeQueues(ServerTransfer &transfer, Outcome &outcome, con
     outcome.state = outcome.state.isEmpty() ? queues : i18nc("@info the store's state; what became of the queue changes", "%1; %2", outcome.state, queues);
 }
 
+QString StoreSequence::backUp(ServerTransfer &transfer,
+                              const QByteArray &serverBytes,
+                              const QByteArray &bytes,
+                              Backups::Note &note,
+                              const std::function<void(const char *)> &lap,
+                              Outcome *refusal)
+{
+    // The whole file is replaced, so a change someone else made since it was loaded
+    // would be lost without a word.
+    const ServerTransfer::Result current = transfer.fetch();
+    if (!current.ok) {
+        *refusal = refused(serverBytes, current.error);
+        return QString();
+    }
+    if (current.data != serverBytes) {
+        *refusal = refused(serverBytes,
+                           i18n("Nothing was stored: the configuration on the server %1 has changed since it was loaded. Load it again to see the new one.",
+                                transfer.serverName()));
+        return QString();
+    }
+    lap("fetch");
+    // The file being replaced is kept, so that a store can be undone; its note says what the
+    // store changes.
+    if (!bytes.isNull()) {
+        note.changedParts = ChangedParts::between(current.data, bytes);
+    }
+    QString backupError;
+    const QString backup = Backups::save(transfer.serverName(), current.data, &backupError, note);
+    lap("backup");
+    if (backup.isEmpty()) {
+        *refusal =
+            refused(serverBytes,
+                    i18n("Nothing was stored: the current configuration of %1 could not be backed up first. %2 Apply again once the backup can be written.",
+                         transfer.serverName(),
+                         backupError));
+    }
+    return backup;
+}
+
 StoreSequence::Outcome StoreSequence::changeQueuesOnly(ServerTransfer &transfer, const QByteArray &serverBytes)
 {
     // The file stays; the backup still keeps it with what the queues were, so that Restore...
     // can give them back.
-    const ServerTransfer::Result current = transfer.fetch();
-    if (!current.ok) {
-        return refused(serverBytes, current.error);
-    }
-    if (current.data != serverBytes) {
-        return refused(serverBytes,
-                       i18n("Nothing was stored: the configuration on the server %1 has changed since it was loaded. Load it again to see the new one.",
-                            transfer.serverName()));
-    }
     Backups::Note note;
     note.queues = m_queueChanges;
-    QString backupError;
-    const QString backup = Backups::save(transfer.serverName(), current.data, &backupError, note);
+    Outcome refusal;
+    const QString backup = backUp(
+        transfer,
+        serverBytes,
+        QByteArray(),
+        note,
+        [](const char *) {},
+        &refusal);
     if (backup.isEmpty()) {
-        return refused(serverBytes,
-                       i18n("Nothing was stored: the current configuration of %1 could not be backed up first. %2 Apply again once the backup can be written.",
-                            transfer.serverName(),
-                            backupError));
+        return refusal;
     }
     Outcome outcome;
     outcome.serverBytes = serverBytes;
@@ -308,30 +341,12 @@ StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
                             byVersion.refusals.join(QLatin1Char('\n'))));
     }
 
-    // The whole file is replaced, so a change someone else made since it was loaded
-    // would be lost without a word.
-    const ServerTransfer::Result current = transfer.fetch();
-    if (!current.ok) {
-        return refused(serverBytes, current.error);
-    }
-    if (current.data != serverBytes) {
-        return refused(serverBytes,
-                       i18n("Nothing was stored: the configuration on the server %1 has changed since it was loaded. Load it again to see the new one.",
-                            transfer.serverName()));
-    }
-    // The file being replaced is kept, so that a store can be undone.
-    QString backupError;
-    lap("fetch");
     Backups::Note note;
-    note.changedParts = ChangedParts::between(current.data, bytes);
     note.queues = m_queueChanges;
-    const QString backup = Backups::save(transfer.serverName(), current.data, &backupError, note);
-    lap("backup");
+    Outcome refusal;
+    const QString backup = backUp(transfer, serverBytes, bytes, note, lap, &refusal);
     if (backup.isEmpty()) {
-        return refused(serverBytes,
-                       i18n("Nothing was stored: the current configuration of %1 could not be backed up first. %2 Apply again once the backup can be written.",
-                            transfer.serverName(),
-                            backupError));
+        return refusal;
     }
 
     // The log as it is before the upload tells what the scheduler logs with this store (the end

@@ -103,6 +103,17 @@ private:
                   const std::function<void(const char *)> &lap);
     static Outcome refused(const QByteArray &serverBytes, const QString &text);
     Outcome changeQueuesOnly(ServerTransfer &transfer, const QByteArray &serverBytes);
+    /**
+     * Saves the server's file with `note` once it is seen to be `serverBytes` still, adding to
+     * the note what `bytes` change (none when null). Returns the backup's path, or an empty
+     * string with `refusal` set.
+     */
+    static QString backUp(ServerTransfer &transfer,
+                          const QByteArray &serverBytes,
+                          const QByteArray &bytes,
+                          Backups::Note &note,
+                          const std::function<void(const char *)> &lap,
+                          Outcome *refusal);
     /** Sets the queue changes after a store whose backup is `backup`, and says how it went. */
     void changeQueues(ServerTransfer &transfer, Outcome &outcome, const QString &backup, const Backups::Note &note);
     void report(const QString &text);

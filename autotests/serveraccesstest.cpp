@@ -6,6 +6,7 @@
 #include "dialogs/queuepolicydialog.h"
 #include "loadedpage.h"
 #include "modaldriver.h"
+#include "page/changeswindow.h"
 #include "page/cups_configuration_module.h"
 #include "page/restoredialog.h"
 #include "pagemessages.h"
@@ -365,6 +366,20 @@ void ServerAccessTest::queuePolicies()
     auto state = page.findChild<QLabel *>(QStringLiteral("lbState"));
     QTRY_VERIFY2(state->text().contains(QStringLiteral("; 1 queue would change")), qPrintable(state->text()));
     QCOMPARE(page.queueChanges(), QStringList{QStringLiteral("Queue office: operation policy default → authenticated, error policy stop-printer → abort-job")});
+    // Show Changes lists it apart from the file's diff.
+    QStringList listed;
+    whenShown<ChangesWindow>([&listed](ChangesWindow *window) {
+        auto lines = window->findChild<QLabel *>(QStringLiteral("lQueueChanges"));
+        if (lines->isVisibleTo(window)) {
+            listed = lines->text().split(QLatin1Char('\n'));
+        }
+        if (const QString dir = qEnvironmentVariable("ZARVO_SHOT_DIR"); !dir.isEmpty()) {
+            window->grab().save(QDir(dir).filePath(QStringLiteral("changes-window.png")));
+        }
+        window->reject();
+    });
+    page.findChild<QPushButton *>(QStringLiteral("pbShowChanges"))->click();
+    QCOMPARE(listed, page.queueChanges());
 
     // Apply stores the file, then the queue: the scheduler reports the new policies.
     const QByteArray beforeApply = TestScheduler::serverFile(QStringLiteral("open"));

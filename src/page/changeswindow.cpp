@@ -24,7 +24,6 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -142,8 +141,13 @@ ChangesWindow::ChangesWindow(QWidget *parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     m_queuesLabel = new QLabel(i18n("After the configuration is stored, these queues get other policies:"), this);
     m_queuesLabel->setWordWrap(true);
-    m_queues = new QListWidget(this);
-    m_queues->setObjectName(QStringLiteral("lwQueueChanges"));
+    // One line per queue, wrapped where the window is narrow, selectable like the diff.
+    m_queues = new QLabel(this);
+    m_queues->setObjectName(QStringLiteral("lQueueChanges"));
+    m_queues->setWordWrap(true);
+    m_queues->setTextFormat(Qt::PlainText);
+    m_queues->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_queues->setIndent(fontMetrics().averageCharWidth() * 2);
     m_queuesLabel->setBuddy(m_queues);
     m_queuesLabel->hide();
     m_queues->hide();
@@ -181,16 +185,12 @@ void ChangesWindow::setFiles(const QByteArray &loaded, const QByteArray &upload,
 
 void ChangesWindow::setQueueChanges(const QStringList &changes)
 {
-    m_queues->clear();
-    m_queues->addItems(changes);
+    m_queues->setText(changes.join(QLatin1Char('\n')));
     m_queuesLabel->setVisible(!changes.isEmpty());
     m_queues->setVisible(!changes.isEmpty());
     if (changes.isEmpty()) {
         return;
     }
-    // As many rows as there are changes, up to a few; the list scrolls beyond.
-    const int rows = qMin(int(changes.size()), 5);
-    m_queues->setMaximumHeight(m_queues->sizeHintForRow(0) * rows + 2 * m_queues->frameWidth() + 4);
     if (!m_fileChanges) {
         m_summary->setText(i18np("Apply would upload the configuration of %2 exactly as it was loaded, and change %1 queue.",
                                  "Apply would upload the configuration of %2 exactly as it was loaded, and change %1 queues.",

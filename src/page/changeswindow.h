@@ -11,7 +11,6 @@ namespace KSyntaxHighlighting
 class SyntaxHighlighter;
 }
 class QLabel;
-class QListWidget;
 class QPlainTextEdit;
 class QPalette;
 class QPushButton;
@@ -69,7 +68,7 @@ public:
 
 private:
     QLabel *m_queuesLabel;
-    QListWidget *m_queues;
+    QLabel *m_queues;
     bool m_fileChanges = false;
     QString m_server;
     QTabWidget *m_tabs;

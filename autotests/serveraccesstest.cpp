@@ -408,25 +408,30 @@ void ServerAccessTest::queuePolicies()
     QCOMPARE(rows(queues).value(0), QStringLiteral("hall | Printer | default | stop-printer"));
     QVERIFY(page.queueChanges().isEmpty());
 
-    // A change the server refuses is reported by name; the file stays as it is.
+    // A change the server refuses is reported by name, and so is one made against policies
+    // the queue no longer has (office changed since); the file stays as it is.
     const QByteArray stored = TestScheduler::serverFile(QStringLiteral("open"));
-    const StoreSequence::Outcome refused = page.session()->store(ConfigNode::fromFileData(stored),
-                                                                 stored,
-                                                                 {QueueChange{QStringLiteral("hall"),
-                                                                              false,
-                                                                              QStringLiteral("default"),
-                                                                              QStringLiteral("nosuchpolicy"),
-                                                                              QStringLiteral("stop-printer"),
-                                                                              QStringLiteral("stop-printer")}});
-    QCOMPARE(refused.queues.size(), 1);
-    QVERIFY(!refused.queues.first().took);
+    const QString stop = QStringLiteral("stop-printer");
+    const StoreSequence::Outcome refused = page.session()->store(
+        ConfigNode::fromFileData(stored),
+        stored,
+        {QueueChange{QStringLiteral("hall"), false, QStringLiteral("default"), QStringLiteral("nosuchpolicy"), stop, stop},
+         QueueChange{QStringLiteral("office"), false, QStringLiteral("default"), QStringLiteral("default"), stop, QStringLiteral("retry-job")}});
+    QCOMPARE(refused.queues.size(), 2);
+    QVERIFY(!refused.queues.at(0).took && !refused.queues.at(1).took);
     QVERIFY(!refused.stored);
-    QCOMPARE(refused.messages.size(), 1);
-    QVERIFY2(refused.messages.first().text.startsWith(QStringLiteral("The queue hall of %1 was not changed: ").arg(page.session()->serverName()))
-                 && refused.messages.first().text.contains(QStringLiteral("Unknown printer-op-policy \"nosuchpolicy\"")),
-             qPrintable(refused.messages.first().text));
+    QCOMPARE(refused.messages.size(), 2);
+    const QString prefix = QStringLiteral("The queue %1 of ") + page.session()->serverName() + QStringLiteral(" was not changed: ");
+    QVERIFY2(refused.messages.at(0).text.startsWith(prefix.arg(QStringLiteral("hall")))
+                 && refused.messages.at(0).text.contains(QStringLiteral("Unknown printer-op-policy \"nosuchpolicy\"")),
+             qPrintable(refused.messages.at(0).text));
+    QCOMPARE(refused.messages.at(1).text,
+             prefix.arg(QStringLiteral("office"))
+                 + QStringLiteral("It follows other policies on the server than when they were shown here (operation policy \"authenticated\", error policy "
+                                  "\"abort-job\"). Load the configuration again to see them."));
     QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), stored);
     QCOMPARE(queueAttribute("ipp://localhost/printers/hall", "printer-op-policy"), QStringLiteral("default"));
+    QCOMPARE(queueAttribute("ipp://localhost/printers/office", "printer-error-policy"), QStringLiteral("abort-job"));
 
     // The backup of the store says what it changed, and gives the queue its policies back.
     QString note;

@@ -149,7 +149,7 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     connect(m_queuePolicies, &QueuePolicies::edited, this, &CupsConfigurationModule::markAsChanged);
     m_pending = new PendingChanges(this, m_session, this);
     // A pending queue change the server made needless (or whose queue is gone) leaves the count.
-    connect(m_queuePolicies, &QueuePolicies::changed, m_pending, &PendingChanges::update);
+    connect(m_queuePolicies, &QueuePolicies::pendingDropped, m_pending, &PendingChanges::update);
     m_buttons = new ServerButtons(m_session, this, this);
     addButtonsAndStateLine();
     m_waiter = std::make_unique<BusyWaiter>(this, m_cancelWait);

@@ -70,6 +70,7 @@ void QueuePolicies::refresh()
     // Against what the server tells now: a queue that is gone has no change to make, and one
     // that follows the wanted policies already has none left.
     const QList<QueueList::Queue> server = m_query->queues();
+    const int pendingBefore = m_pending.size();
     if (m_query->hasAnswered()) {
         for (auto it = m_pending.begin(); it != m_pending.end();) {
             const auto queue = std::find_if(server.cbegin(), server.cend(), [&it](const QueueList::Queue &queue) {
@@ -115,6 +116,9 @@ void QueuePolicies::refresh()
     }
     m_state->setVisible(!m_state->text().isEmpty());
     Q_EMIT changed();
+    if (m_pending.size() < pendingBefore) {
+        Q_EMIT pendingDropped();
+    }
 }
 
 void QueuePolicies::edit(QTreeWidgetItem *item)

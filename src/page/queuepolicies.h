@@ -67,6 +67,8 @@ Q_SIGNALS:
     void changed();
     /** The administrator changed a queue's policies. */
     void edited();
+    /** Pending changes went: the server made them needless, or their queues are gone. */
+    void pendingDropped();
 
 private:
     void refresh();

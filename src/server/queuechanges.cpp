@@ -49,8 +49,31 @@ QStringList errorPolicies(bool isClass)
 QList<QueueChangeResult> apply(ServerTransfer &transfer, const QList<QueueChange> &changes)
 {
     QList<QueueChangeResult> results;
+    // A queue someone else changed meanwhile keeps what they set: the change was made against
+    // what the page showed.
+    const QueueList before = QueueList::ask(transfer);
+    const auto find = [](const QueueList &list, const QString &name) {
+        return std::find_if(list.queues.cbegin(), list.queues.cend(), [&name](const QueueList::Queue &queue) {
+            return queue.name == name;
+        });
+    };
     for (const QueueChange &change : changes) {
         QueueChangeResult result{change, false, QString()};
+        const auto now = find(before, change.queue);
+        if (before.ok && now == before.queues.cend()) {
+            result.error = i18n("The server no longer has this queue.");
+            results << result;
+            continue;
+        }
+        if (before.ok && (now->opPolicy != change.opBefore || now->errorPolicy != change.errorBefore)) {
+            result.error = i18n(
+                "It follows other policies on the server than when they were shown here (operation policy \"%1\", error policy \"%2\"). Load the configuration "
+                "again to see them.",
+                now->opPolicy,
+                now->errorPolicy);
+            results << result;
+            continue;
+        }
         const QByteArray name = change.queue.toUtf8();
         if (!change.changesOp() && !change.changesError()) {
             continue;
@@ -93,9 +116,7 @@ QList<QueueChangeResult> apply(ServerTransfer &transfer, const QList<QueueChange
             continue;
         }
         const QueueChange &change = result.change;
-        const auto queue = std::find_if(now.queues.cbegin(), now.queues.cend(), [&change](const QueueList::Queue &queue) {
-            return queue.name == change.queue;
-        });
+        const auto queue = find(now, change.queue);
         if (!now.ok || queue == now.queues.cend()) {
             result.error = i18n("The server accepted the change, but did not tell the queue's policies afterwards.");
         } else if ((change.changesOp() && queue->opPolicy != change.opAfter) || (change.changesError() && queue->errorPolicy != change.errorAfter)) {

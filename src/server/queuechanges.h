@@ -43,7 +43,8 @@ namespace QueueChanges
  * Sets each queue's policies with CUPS-Add-Modify-Printer or CUPS-Add-Modify-Class through
  * `transfer` (asking for a password as it does), then asks for the queues again and tells,
  * per change, whether the server now reports the new policies. Each change is sent on its
- * own: one the server refuses leaves the others standing.
+ * own: one the server refuses leaves the others standing. A queue whose policies on the
+ * server are no longer the change's "before" is left alone.
  */
 QList<QueueChangeResult> apply(ServerTransfer &transfer, const QList<QueueChange> &changes);
 

@@ -458,6 +458,24 @@ void ServerAccessTest::queuePolicies()
     QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), beforeApply);
     QCOMPARE(queueAttribute("ipp://localhost/printers/office", "printer-op-policy"), QStringLiteral("default"));
     QCOMPARE(queueAttribute("ipp://localhost/printers/office", "printer-error-policy"), QStringLiteral("stop-printer"));
+
+    // A policy that gets a new name takes the queues that follow it along.
+    QTRY_VERIFY(!query->isRunning());
+    whenShown<PolicyDialog>([](PolicyDialog *dialog) {
+        dialog->findChild<QLineEdit *>()->setText(QStringLiteral("everyone"));
+        dialog->accept();
+    });
+    Q_EMIT policies->editItemRequested(policies->findItems(QStringLiteral("default"), Qt::MatchExactly).value(0));
+    QCOMPARE(page.queueChanges(),
+             (QStringList{QStringLiteral("Queue hall: operation policy default → everyone"),
+                          QStringLiteral("Class lab: operation policy default → everyone"),
+                          QStringLiteral("Queue office: operation policy default → everyone")}));
+    page.change();
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
+    QVERIFY(TestScheduler::serverFile(QStringLiteral("open")).contains("\n<Policy everyone>\n"));
+    for (const char *uri : {"ipp://localhost/printers/hall", "ipp://localhost/classes/lab", "ipp://localhost/printers/office"}) {
+        QCOMPARE(queueAttribute(uri, "printer-op-policy"), QStringLiteral("everyone"));
+    }
     QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
 }
 

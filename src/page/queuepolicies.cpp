@@ -225,12 +225,29 @@ void QueuePolicies::settle(const QList<QueueChangeResult> &results)
 
 void QueuePolicies::renamePolicy(const QString &from, const QString &to)
 {
+    // The queues that follow it, on the server or in this edit, follow it under its new name
+    // (the scheduler finds a policy by its name in any case); without that they would fall
+    // back to the default policy once the file is stored.
+    if (from == to) {
+        return;
+    }
     bool renamed = false;
     for (QueueChange &change : m_pending) {
-        if (change.opAfter == from) {
+        if (change.opAfter.compare(from, Qt::CaseInsensitive) == 0) {
             change.opAfter = to;
             renamed = true;
         }
+    }
+    const QList<QueueList::Queue> server = m_query->queues();
+    for (const QueueList::Queue &queue : server) {
+        if (!m_pending.contains(queue.name) && queue.opPolicy.compare(from, Qt::CaseInsensitive) == 0) {
+            m_pending.insert(queue.name, QueueChange{queue.name, queue.isClass, queue.opPolicy, to, queue.errorPolicy, queue.errorPolicy});
+            renamed = true;
+        }
+    }
+    // Renamed back: what is left to change is nothing.
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        it = it->changesOp() || it->changesError() ? std::next(it) : m_pending.erase(it);
     }
     if (renamed) {
         refresh();

@@ -56,7 +56,10 @@ public:
     void clear();
     /** Drops the pending changes that took; the others stay pending. */
     void settle(const QList<QueueChangeResult> &results);
-    /** A policy got a new name in the form: pending changes to it follow. */
+    /**
+     * A policy got a new name in the form: the queues that follow it (on the server, or by a
+     * pending change) are set to follow the new name, as pending changes.
+     */
     void renamePolicy(const QString &from, const QString &to);
 
     /** Opens the dialog for the queue of `item`. */

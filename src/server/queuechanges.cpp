@@ -35,8 +35,49 @@ bool QueueChange::operator==(const QueueChange &other) const
         && errorAfter == other.errorAfter;
 }
 
+namespace
+{
+QList<QueueList::Queue>::const_iterator findQueue(const QueueList &list, const QString &name)
+{
+    return std::find_if(list.queues.cbegin(), list.queues.cend(), [&name](const QueueList::Queue &queue) {
+        return queue.name == name;
+    });
+}
+}
+
 namespace QueueChanges
 {
+QList<QueueChangeResult> setAsideOutdated(ServerTransfer &transfer, QList<QueueChange> *changes)
+{
+    QList<QueueChangeResult> setAside;
+    if (changes->isEmpty()) {
+        return setAside;
+    }
+    const QueueList now = QueueList::ask(transfer);
+    for (auto it = changes->begin(); it != changes->end();) {
+        QString why;
+        const auto queue = findQueue(now, it->queue);
+        if (!now.ok) {
+            why = i18n("The server did not tell the queues' policies, so they could not be seen unchanged.");
+        } else if (queue == now.queues.cend()) {
+            why = i18n("The server no longer has this queue.");
+        } else if (queue->opPolicy != it->opBefore || queue->errorPolicy != it->errorBefore) {
+            why = i18n(
+                "It follows other policies on the server than when they were shown here (operation policy \"%1\", error policy \"%2\"). Load the "
+                "configuration again to see them.",
+                queue->opPolicy,
+                queue->errorPolicy);
+        }
+        if (why.isEmpty()) {
+            ++it;
+            continue;
+        }
+        setAside << QueueChangeResult{*it, false, why};
+        it = changes->erase(it);
+    }
+    return setAside;
+}
+
 QStringList errorPolicies(bool isClass)
 {
     // A class only retries the job on another member (ipp.c, set_printer_defaults).
@@ -49,31 +90,11 @@ QStringList errorPolicies(bool isClass)
 QList<QueueChangeResult> apply(ServerTransfer &transfer, const QList<QueueChange> &changes)
 {
     QList<QueueChangeResult> results;
-    // A queue someone else changed meanwhile keeps what they set: the change was made against
-    // what the page showed.
-    const QueueList before = QueueList::ask(transfer);
-    const auto find = [](const QueueList &list, const QString &name) {
-        return std::find_if(list.queues.cbegin(), list.queues.cend(), [&name](const QueueList::Queue &queue) {
-            return queue.name == name;
-        });
-    };
+    if (changes.isEmpty()) {
+        return results;
+    }
     for (const QueueChange &change : changes) {
         QueueChangeResult result{change, false, QString()};
-        const auto now = find(before, change.queue);
-        if (before.ok && now == before.queues.cend()) {
-            result.error = i18n("The server no longer has this queue.");
-            results << result;
-            continue;
-        }
-        if (before.ok && (now->opPolicy != change.opBefore || now->errorPolicy != change.errorBefore)) {
-            result.error = i18n(
-                "It follows other policies on the server than when they were shown here (operation policy \"%1\", error policy \"%2\"). Load the configuration "
-                "again to see them.",
-                now->opPolicy,
-                now->errorPolicy);
-            results << result;
-            continue;
-        }
         const QByteArray name = change.queue.toUtf8();
         if (!change.changesOp() && !change.changesError()) {
             continue;
@@ -116,7 +137,7 @@ QList<QueueChangeResult> apply(ServerTransfer &transfer, const QList<QueueChange
             continue;
         }
         const QueueChange &change = result.change;
-        const auto queue = find(now, change.queue);
+        const auto queue = findQueue(now, change.queue);
         if (!now.ok || queue == now.queues.cend()) {
             result.error = i18n("The server accepted the change, but did not tell the queue's policies afterwards.");
         } else if ((change.changesOp() && queue->opPolicy != change.opAfter) || (change.changesError() && queue->errorPolicy != change.errorAfter)) {

@@ -43,10 +43,16 @@ namespace QueueChanges
  * Sets each queue's policies with CUPS-Add-Modify-Printer or CUPS-Add-Modify-Class through
  * `transfer` (asking for a password as it does), then asks for the queues again and tells,
  * per change, whether the server now reports the new policies. Each change is sent on its
- * own: one the server refuses leaves the others standing. A queue whose policies on the
- * server are no longer the change's "before" is left alone.
+ * own: one the server refuses leaves the others standing.
  */
 QList<QueueChangeResult> apply(ServerTransfer &transfer, const QList<QueueChange> &changes);
+/**
+ * Takes out of `changes` those whose queue no longer follows their "before" policies on the
+ * server (someone changed it since the page showed it), or is gone, or all of them when the
+ * server does not tell; returns why each of those is not made. Asked before the file is
+ * stored: the store itself may change what a queue reports (a policy it names is gone).
+ */
+QList<QueueChangeResult> setAsideOutdated(ServerTransfer &transfer, QList<QueueChange> *changes);
 
 /** The error policies the scheduler takes for a printer, or for a class (only one). */
 QStringList errorPolicies(bool isClass);

@@ -170,16 +170,25 @@ StoreSequence::Outcome StoreSequence::run(ServerTransfer &transfer, const QByteA
 
 void StoreSequence::setQueueChanges(const QList<QueueChange> &changes)
 {
+    m_requested = changes;
     m_queueChanges = changes;
 }
 
 void StoreSequence::changeQueues(ServerTransfer &transfer, Outcome &outcome, const QString &backup, const Backups::Note &note)
 {
-    if (m_queueChanges.isEmpty()) {
+    if (m_queueChanges.isEmpty() && m_setAside.isEmpty()) {
         return;
     }
     report(i18n("Changing the queues' policies..."));
-    outcome.queues = QueueChanges::apply(transfer, m_queueChanges);
+    // Told in the order they were asked for.
+    const QList<QueueChangeResult> done = m_setAside + QueueChanges::apply(transfer, m_queueChanges);
+    for (const QueueChange &change : qAsConst(m_requested)) {
+        for (const QueueChangeResult &result : done) {
+            if (result.change == change) {
+                outcome.queues << result;
+            }
+        }
+    }
     Backups::Note kept = note;
     kept.queues.clear();
     int took = 0;
@@ -229,6 +238,9 @@ QString StoreSequence::backUp(ServerTransfer &transfer,
                                 transfer.serverName()));
         return QString();
     }
+    // The queues are seen as the page showed them at the same moment as the file.
+    m_setAside = QueueChanges::setAsideOutdated(transfer, &m_queueChanges);
+    note.queues = m_queueChanges;
     lap("fetch");
     // The file being replaced is kept, so that a store can be undone; its note says what the
     // store changes.
@@ -253,7 +265,6 @@ StoreSequence::Outcome StoreSequence::changeQueuesOnly(ServerTransfer &transfer,
     // The file stays; the backup still keeps it with what the queues were, so that Restore...
     // can give them back.
     Backups::Note note;
-    note.queues = m_queueChanges;
     Outcome refusal;
     const QString backup = backUp(
         transfer,
@@ -342,7 +353,6 @@ StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
     }
 
     Backups::Note note;
-    note.queues = m_queueChanges;
     Outcome refusal;
     const QString backup = backUp(transfer, serverBytes, bytes, note, lap, &refusal);
     if (backup.isEmpty()) {
@@ -481,7 +491,7 @@ StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
     // The queues follow the file they may name a new policy of, on a server that runs it.
     if (after.ok || after.refused) {
         changeQueues(transfer, outcome, backup, note);
-    } else if (!m_queueChanges.isEmpty()) {
+    } else if (!m_queueChanges.isEmpty() || !m_setAside.isEmpty()) {
         outcome.messages << Message{Message::Error, i18n("The queues of %1 were not changed: the server did not answer after the store.", server)};
         Backups::Note kept = note;
         kept.queues.clear();

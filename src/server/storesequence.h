@@ -105,15 +105,16 @@ private:
     Outcome changeQueuesOnly(ServerTransfer &transfer, const QByteArray &serverBytes);
     /**
      * Saves the server's file with `note` once it is seen to be `serverBytes` still, adding to
-     * the note what `bytes` change (none when null). Returns the backup's path, or an empty
-     * string with `refusal` set.
+     * the note what `bytes` change (none when null) and the queue changes that can go ahead
+     * (those made against queues that changed since are set aside). Returns the backup's
+     * path, or an empty string with `refusal` set.
      */
-    static QString backUp(ServerTransfer &transfer,
-                          const QByteArray &serverBytes,
-                          const QByteArray &bytes,
-                          Backups::Note &note,
-                          const std::function<void(const char *)> &lap,
-                          Outcome *refusal);
+    QString backUp(ServerTransfer &transfer,
+                   const QByteArray &serverBytes,
+                   const QByteArray &bytes,
+                   Backups::Note &note,
+                   const std::function<void(const char *)> &lap,
+                   Outcome *refusal);
     /** Sets the queue changes after a store whose backup is `backup`, and says how it went. */
     void changeQueues(ServerTransfer &transfer, Outcome &outcome, const QString &backup, const Backups::Note &note);
     void report(const QString &text);
@@ -121,6 +122,10 @@ private:
     std::function<void(const QString &)> m_progress;
     CupsVersions::Version m_serverVersion;
     std::function<bool(const QString &)> m_askToStoreAnyway;
+    QList<QueueChange> m_requested;
+    // Those still to be made.
     QList<QueueChange> m_queueChanges;
+    // Queue changes not made: their queues changed on the server since the page showed them.
+    QList<QueueChangeResult> m_setAside;
     ServerTransfer::Target m_target = ServerTransfer::currentTarget();
 };

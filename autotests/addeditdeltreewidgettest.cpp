@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void commands();
     void signalsAndStates();
     void keys();
+    void editOnly();
     void tabOrder();
 };
 
@@ -122,6 +124,38 @@ void AddEditDelTreeWidgetTest::keys()
     QTest::keyClick(&list, Qt::Key_Delete);
     QCOMPARE(remove.count(), 1);
     QCOMPARE(list.topLevelItemCount(), 0);
+}
+
+// A list the server fills: rows only change.
+void AddEditDelTreeWidgetTest::editOnly()
+{
+    QWidget window;
+    auto list = new AddEditDelTreeWidget(&window);
+    list->setObjectName(QStringLiteral("twQueues"));
+    list->setEditOnly();
+    auto layout = new QVBoxLayout(&window);
+    layout->addWidget(list);
+    addButtonColumn(list);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy add(list, &AddEditDelTreeWidget::addItemRequested);
+    QSignalSpy remove(list, &AddEditDelTreeWidget::aboutToDeleteItem);
+    QSignalSpy edit(list, &AddEditDelTreeWidget::editItemRequested);
+    QVERIFY(window.findChild<QPushButton *>(QStringLiteral("twQueuesEdit")));
+    QVERIFY(!window.findChild<QPushButton *>(QStringLiteral("twQueuesAdd")));
+    QVERIFY(!window.findChild<QPushButton *>(QStringLiteral("twQueuesRemove")));
+
+    list->setCurrentItem(new QTreeWidgetItem(list, {QStringLiteral("office")}));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Insert);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(add.count(), 0);
+    QCOMPARE(remove.count(), 0);
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QTest::keyClick(list, Qt::Key_Space);
+    QCOMPARE(edit.count(), 1);
+    window.findChild<QPushButton *>(QStringLiteral("twQueuesEdit"))->click();
+    QCOMPARE(edit.count(), 2);
 }
 
 QTEST_MAIN(AddEditDelTreeWidgetTest)

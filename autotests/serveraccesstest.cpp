@@ -21,6 +21,7 @@
 #include <KMessageWidget>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -38,6 +39,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <cups/cups.h>
 
@@ -345,6 +347,21 @@ void ServerAccessTest::queuePolicies()
         dialog->accept();
     });
     page.addPolicyItem();
+    // Escape, and the wheel over a combo box the dialog has not focused, change nothing.
+    QString wheeled;
+    whenShown<QueuePolicyDialog>([&wheeled](QueuePolicyDialog *dialog) {
+        auto op = dialog->findChild<QComboBox *>(QStringLiteral("cbQueueOpPolicy"));
+        dialog->findChild<QComboBox *>(QStringLiteral("cbQueueErrorPolicy"))->setFocus();
+        QWheelEvent wheel(QPointF(5, 5), op->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(op, &wheel);
+        wheeled = op->currentData().toString();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    queues->setCurrentItem(queues->findItems(QStringLiteral("office"), Qt::MatchExactly).value(0));
+    QTest::keyClick(queues, Qt::Key_Return);
+    QCOMPARE(wheeled, QStringLiteral("default"));
+    QVERIFY(page.queueChanges().isEmpty());
+    QCOMPARE(rows(queues).value(2), QStringLiteral("office | Printer | default | stop-printer"));
     QStringList offered;
     whenShown<QueuePolicyDialog>([&offered](QueuePolicyDialog *dialog) {
         auto op = dialog->findChild<QComboBox *>(QStringLiteral("cbQueueOpPolicy"));

@@ -1,0 +1,1358 @@
+// SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "config/accessmodel.h"
+
+#include <QHash>
+
+#include <arpa/inet.h>
+#include <cups/ipp.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <netdb.h>
+
+namespace
+{
+using Address = std::array<quint32, 4>;
+
+// The scheduler's own notion of white space (_cups_isspace).
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool is(const QByteArray &text, const char *word)
+{
+    return qstricmp(text.constData(), word) == 0;
+}
+
+bool startsWith(const QByteArray &text, const char *word)
+{
+    return qstrnicmp(text.constData(), word, uint(qstrlen(word))) == 0;
+}
+
+// One directive as cupsFileGetConf hands it to the scheduler.
+struct Line {
+    int number = 0;
+    QByteArray name;
+    QByteArray value;
+    bool hasValue = false;
+};
+
+// The lines of a file as libcups reads them: a line ends at LF, CR LF or a lone CR, or after
+// 2,047 bytes; only the first "#" counts ("\#" there is a plain "#" and nothing after it
+// starts a comment); a directive ends at the first white space.
+QList<Line> readLines(const QByteArray &bytes)
+{
+    QList<Line> lines;
+    int number = 0;
+    int at = 0;
+    const int size = bytes.size();
+    while (at < size) {
+        QByteArray buffer;
+        while (at < size && buffer.size() < 2047) {
+            const char c = bytes.at(at++);
+            if (c == '\n') {
+                break;
+            }
+            if (c == '\r') {
+                if (at < size && bytes.at(at) == '\n') {
+                    ++at;
+                }
+                break;
+            }
+            buffer.append(c);
+        }
+        ++number;
+        // cupsFileGets stops at a NUL as a C string would.
+        const int nul = buffer.indexOf('\0');
+        if (nul >= 0) {
+            buffer.truncate(nul);
+        }
+        const int hash = buffer.indexOf('#');
+        if (hash >= 0) {
+            if (hash > 0 && buffer.at(hash - 1) == '\\') {
+                buffer.remove(hash - 1, 1);
+            } else {
+                int end = hash;
+                while (end > 0 && isSpace(buffer.at(end - 1))) {
+                    --end;
+                }
+                buffer.truncate(end);
+            }
+        }
+        int start = 0;
+        while (start < buffer.size() && isSpace(buffer.at(start))) {
+            ++start;
+        }
+        buffer = buffer.mid(start);
+        if (buffer.isEmpty()) {
+            continue;
+        }
+        Line line;
+        line.number = number;
+        int split = 0;
+        while (split < buffer.size() && !isSpace(buffer.at(split))) {
+            ++split;
+        }
+        line.name = buffer.left(split);
+        int valueStart = split;
+        while (valueStart < buffer.size() && isSpace(buffer.at(valueStart))) {
+            ++valueStart;
+        }
+        if (valueStart < buffer.size()) {
+            QByteArray value = buffer.mid(valueStart);
+            int end = value.size();
+            while (end > 0 && isSpace(value.at(end - 1))) {
+                --end;
+            }
+            value.truncate(end);
+            if (line.name.startsWith('<')) {
+                if (value.endsWith('>')) {
+                    value.chop(1);
+                    line.hasValue = true;
+                    line.value = value;
+                }
+                // "<Location /x" without ">" is a syntax error: no value.
+            } else {
+                line.hasValue = true;
+                line.value = value;
+            }
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+// The scheduler's get_addr_and_mask: an address or network of an Allow or Deny line.
+bool addressAndMask(const QByteArray &text, Address *ip, Address *mask)
+{
+    const char *value = text.constData();
+    *ip = {0, 0, 0, 0};
+    *mask = {0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff};
+    const char *maskval = strchr(value, '/');
+    maskval = maskval ? maskval + 1 : value + strlen(value);
+    bool inet6 = false;
+    if (*value == '[') {
+        inet6 = true;
+        const char *ptr = value + 1;
+        for (int i = 0; *ptr && i < 8; i++) {
+            if (*ptr == ']') {
+                break;
+            } else if (!strncmp(ptr, "::", 2)) {
+                int j = 0;
+                for (const char *ptr2 = strchr(ptr + 2, ':'); ptr2; ptr2 = strchr(ptr2 + 1, ':'), j++) {
+                }
+                i = 6 - j;
+                ptr += 2;
+            } else if (isdigit(*ptr & 255) && strchr(ptr + 1, '.') && i >= 6) {
+                unsigned val[4] = {0, 0, 0, 0};
+                const int count = sscanf(ptr, "%u.%u.%u.%u", val + 0, val + 1, val + 2, val + 3);
+                for (int k = 0; k < count; k++) {
+                    if (val[k] > 255) {
+                        return false;
+                    }
+                }
+                (*ip)[3] = (((((val[0] << 8) | val[1]) << 8) | val[2]) << 8) | val[3];
+                if (count < 4) {
+                    (*mask)[3] = (0xffffffffu << (32 - 8 * count)) & 0xffffffffu;
+                }
+                if (!val[0] && !val[1] && !val[2]) {
+                    inet6 = false;
+                }
+                while (isdigit(*ptr & 255) || *ptr == '.') {
+                    ptr++;
+                }
+                break;
+            } else if (isxdigit(*ptr & 255)) {
+                char *end = nullptr;
+                const unsigned long ipval = strtoul(ptr, &end, 16);
+                ptr = end;
+                if (*ptr == ':' && ptr[1] != ':') {
+                    ptr++;
+                }
+                if (ipval > 0xffff) {
+                    return false;
+                }
+                if (i & 1) {
+                    (*ip)[i / 2] |= quint32(ipval);
+                } else {
+                    (*ip)[i / 2] |= quint32(ipval) << 16;
+                }
+            } else {
+                return false;
+            }
+        }
+        if (*ptr != ']') {
+            return false;
+        }
+        ptr++;
+        if (*ptr && *ptr != '/') {
+            return false;
+        }
+    } else {
+        unsigned val[4] = {0, 0, 0, 0};
+        const int count = sscanf(value, "%u.%u.%u.%u", val + 0, val + 1, val + 2, val + 3);
+        for (int k = 0; k < count; k++) {
+            if (val[k] > 255) {
+                return false;
+            }
+        }
+        (*ip)[3] = (((((val[0] << 8) | val[1]) << 8) | val[2]) << 8) | val[3];
+        if (count < 4) {
+            (*mask)[3] = count <= 0 ? 0 : (0xffffffffu << (32 - 8 * count)) & 0xffffffffu;
+        }
+    }
+    if (*maskval) {
+        *mask = {0, 0, 0, 0};
+        if (strchr(maskval, '.')) {
+            if (inet6) {
+                return false;
+            }
+            unsigned m[4] = {0, 0, 0, 0};
+            if (sscanf(maskval, "%u.%u.%u.%u", m + 0, m + 1, m + 2, m + 3) != 4) {
+                return false;
+            }
+            // As the scheduler does it: the dotted mask lands in the last word only.
+            (*mask)[3] = m[3] | ((((m[0] << 8) | m[1]) << 8) | m[2]) << 8;
+        } else {
+            int bits = atoi(maskval);
+            if (inet6) {
+                if (bits > 128) {
+                    return false;
+                }
+                bits = 128 - bits;
+                (*mask)[0] = bits <= 96 ? 0xffffffffu : (bits >= 128 ? 0 : (0xffffffffu << (bits - 96)));
+                (*mask)[1] = bits <= 64 ? 0xffffffffu : (bits >= 96 ? 0 : (0xffffffffu << (bits - 64)));
+                (*mask)[2] = bits <= 32 ? 0xffffffffu : (bits >= 64 ? 0 : (0xffffffffu << (bits - 32)));
+                (*mask)[3] = bits == 0 ? 0xffffffffu : (bits >= 32 ? 0 : (0xffffffffu << bits));
+            } else {
+                if (bits > 32) {
+                    return false;
+                }
+                (*mask)[0] = (*mask)[1] = (*mask)[2] = 0xffffffffu;
+                (*mask)[3] = bits < 32 ? (bits <= 0 ? 0 : (0xffffffffu << (32 - bits))) : 0xffffffffu;
+            }
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (((*ip)[i] & ~(*mask)[i]) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A client's address as the scheduler keeps it: IPv4 in the last word.
+bool clientAddress(const QString &text, Address *address, bool *v6)
+{
+    QByteArray bytes = text.trimmed().toLatin1();
+    if (bytes.startsWith('[') && bytes.endsWith(']')) {
+        bytes = bytes.mid(1, bytes.size() - 2);
+    }
+    in_addr v4;
+    in6_addr six;
+    if (inet_pton(AF_INET, bytes.constData(), &v4) == 1) {
+        *address = {0, 0, 0, ntohl(v4.s_addr)};
+        *v6 = false;
+        return true;
+    }
+    if (inet_pton(AF_INET6, bytes.constData(), &six) == 1) {
+        for (int i = 0; i < 4; ++i) {
+            quint32 word;
+            memcpy(&word, six.s6_addr + 4 * i, 4);
+            (*address)[i] = ntohl(word);
+        }
+        *v6 = true;
+        return true;
+    }
+    return false;
+}
+
+bool isLoopback(const Address &address, bool v6)
+{
+    if (v6) {
+        return address[0] == 0 && address[1] == 0 && address[2] == 0 && address[3] == 1;
+    }
+    return (address[3] & 0xff000000u) == 0x7f000000u;
+}
+
+// The client's host name as the scheduler sees it without name lookups.
+QString hostName(const AccessModel::Client &client, const Address &address, bool v6)
+{
+    if (client.socket || isLoopback(address, v6)) {
+        return QStringLiteral("localhost");
+    }
+    char text[INET6_ADDRSTRLEN] = {0};
+    if (v6) {
+        in6_addr six;
+        for (int i = 0; i < 4; ++i) {
+            const quint32 word = htonl(address[i]);
+            memcpy(six.s6_addr + 4 * i, &word, 4);
+        }
+        inet_ntop(AF_INET6, &six, text, sizeof(text));
+    } else {
+        in_addr v4;
+        v4.s_addr = htonl(address[3]);
+        inet_ntop(AF_INET, &v4, text, sizeof(text));
+    }
+    return QString::fromLatin1(text);
+}
+
+// A network of the server's own, in the scheduler's words (address and mask).
+struct Interface {
+    QString name;
+    bool v6 = false;
+    Address address{};
+    Address mask{};
+};
+
+QList<Interface> interfaces(const QList<AccessModel::Network> &networks)
+{
+    QList<Interface> result;
+    for (const AccessModel::Network &network : networks) {
+        const int slash = network.cidr.indexOf(QLatin1Char('/'));
+        Interface each;
+        each.name = network.interfaceName;
+        if (!clientAddress(network.cidr.left(slash), &each.address, &each.v6)) {
+            continue;
+        }
+        int bits = slash < 0 ? (each.v6 ? 128 : 32) : network.cidr.mid(slash + 1).toInt();
+        if (each.v6) {
+            for (int i = 0; i < 4; ++i) {
+                const int here = qBound(0, bits - 32 * i, 32);
+                each.mask[i] = here == 0 ? 0 : (0xffffffffu << (32 - here));
+            }
+        } else {
+            each.mask = {0, 0, 0, bits <= 0 ? 0 : (0xffffffffu << (32 - qMin(bits, 32)))};
+            if (bits >= 32) {
+                each.mask[3] = 0xffffffffu;
+            }
+        }
+        result.append(each);
+    }
+    return result;
+}
+
+bool interfaceMatches(const Interface &each, const Address &ip)
+{
+    if (!each.v6) {
+        return (ip[3] & each.mask[3]) == (each.address[3] & each.mask[3]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        if ((ip[i] & each.mask[i]) != (each.address[i] & each.mask[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// cupsdCheckAuth: whether one of `masks` names the client; `matched` gets its line.
+bool checkMasks(const Address &ip, const QString &name, const QList<Interface> &ifaces, const QList<AccessModel::Mask> &masks, int *matched)
+{
+    for (const AccessModel::Mask &mask : masks) {
+        bool hit = false;
+        switch (mask.kind) {
+        case AccessModel::Mask::Interface:
+            for (const Interface &each : ifaces) {
+                if (mask.name == QLatin1String("*") || mask.name == each.name) {
+                    hit = hit || interfaceMatches(each, ip);
+                }
+            }
+            break;
+        case AccessModel::Mask::Name:
+            hit = name.compare(mask.name, Qt::CaseInsensitive) == 0
+                || (mask.name.startsWith(QLatin1Char('.')) && name.size() >= mask.name.size() && name.endsWith(mask.name, Qt::CaseInsensitive));
+            break;
+        case AccessModel::Mask::Ip:
+            hit = true;
+            for (int i = 0; i < 4; ++i) {
+                if ((ip[i] & mask.mask[i]) != mask.ip[i]) {
+                    hit = false;
+                }
+            }
+            break;
+        }
+        if (hit) {
+            *matched = mask.line;
+            return true;
+        }
+    }
+    return false;
+}
+
+void addName(AccessModel::Rule *rule, const QByteArray &name)
+{
+    rule->names << QString::fromUtf8(name);
+}
+
+// parse_aaa: one access line of a location or a limit; false for a line it does not know.
+bool parseAccess(AccessModel::Rule *rule, const Line &line)
+{
+    const QByteArray &name = line.name;
+    const QByteArray &value = line.value;
+    if (is(name, "Encryption")) {
+        return is(value, "never") || is(value, "always") || is(value, "required") || is(value, "ifrequested");
+    }
+    if (is(name, "Order")) {
+        if (startsWith(value, "deny")) {
+            rule->orderDenyAllow = true;
+        } else if (startsWith(value, "allow")) {
+            rule->orderDenyAllow = false;
+        } else {
+            return false;
+        }
+        rule->lines << line.number;
+        return true;
+    }
+    if (is(name, "Allow") || is(name, "Deny")) {
+        QList<AccessModel::Mask> &masks = is(name, "Allow") ? rule->allow : rule->deny;
+        int at = 0;
+        while (at < value.size()) {
+            if (qstrnicmp(value.constData() + at, "from", 4) == 0) {
+                at += 4;
+                while (at < value.size() && isSpace(value.at(at))) {
+                    ++at;
+                }
+                if (at >= value.size()) {
+                    break;
+                }
+            }
+            int end = at;
+            while (end < value.size() && !isSpace(value.at(end))) {
+                ++end;
+            }
+            const QByteArray word = value.mid(at, end - at);
+            while (end < value.size() && isSpace(value.at(end))) {
+                ++end;
+            }
+            at = end;
+            AccessModel::Mask mask;
+            mask.line = line.number;
+            if (is(word, "all")) {
+                mask.mask = {0, 0, 0, 0};
+            } else if (is(word, "none")) {
+                mask.ip = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu};
+                mask.mask = {0, 0, 0, 0};
+            } else if (word.startsWith('*') || word.startsWith('.') || (!isdigit(word.at(0) & 255) && word.at(0) != '[')) {
+                // cupsdAddNameMask
+                QByteArray host = word;
+                if (is(host, "@LOCAL")) {
+                    mask.kind = AccessModel::Mask::Interface;
+                    mask.name = QStringLiteral("*");
+                } else if (startsWith(host, "@IF(")) {
+                    QByteArray interface = host.mid(4, 31);
+                    if (interface.endsWith(')')) {
+                        interface.chop(1);
+                    }
+                    mask.kind = AccessModel::Mask::Interface;
+                    mask.name = QString::fromUtf8(interface);
+                } else {
+                    if (host.startsWith('*')) {
+                        host.remove(0, 1);
+                    }
+                    mask.kind = AccessModel::Mask::Name;
+                    mask.name = QString::fromUtf8(host);
+                }
+            } else if (!addressAndMask(word, &mask.ip, &mask.mask)) {
+                // "Bad netmask value": the whole line counts as unknown.
+                return false;
+            }
+            masks.append(mask);
+        }
+        return true;
+    }
+    if (is(name, "AuthType")) {
+        if (is(value, "none")) {
+            rule->type = 0;
+            rule->level = 0;
+        } else if (is(value, "basic") || is(value, "default") || is(value, "negotiate")) {
+            rule->type = is(value, "basic") ? 1 : is(value, "default") ? -1 : 2;
+            if (rule->level == 0) {
+                rule->level = 1;
+            }
+        } else {
+            return false;
+        }
+        rule->lines << line.number;
+        return true;
+    }
+    if (is(name, "AuthClass")) {
+        if (is(value, "anonymous")) {
+            rule->type = 0;
+            rule->level = 0;
+        } else if (is(value, "user")) {
+            rule->level = 1;
+        } else if (is(value, "group")) {
+            rule->level = 2;
+        } else if (is(value, "system")) {
+            rule->level = 2;
+            addName(rule, "@SYSTEM");
+        } else {
+            return false;
+        }
+        rule->lines << line.number;
+        return true;
+    }
+    if (is(name, "AuthGroupName")) {
+        addName(rule, value);
+        rule->lines << line.number;
+        return true;
+    }
+    if (is(name, "Require")) {
+        int at = 0;
+        while (at < value.size() && !isSpace(value.at(at))) {
+            ++at;
+        }
+        const QByteArray kind = value.left(at);
+        if (at < value.size()) {
+            ++at;
+        }
+        if (is(kind, "valid-user") || is(kind, "user")) {
+            rule->level = 1;
+        } else if (is(kind, "group")) {
+            rule->level = 2;
+        } else {
+            return false;
+        }
+        while (at < value.size()) {
+            while (at < value.size() && isSpace(value.at(at))) {
+                ++at;
+            }
+            if (at >= value.size()) {
+                // The scheduler adds an empty name after trailing white space that the
+                // reader kept; names never end in white space here, so nothing to add.
+                break;
+            }
+            int end;
+            QByteArray word;
+            if (value.at(at) == '"' || value.at(at) == '\'') {
+                const char quote = value.at(at);
+                end = at + 1;
+                while (end < value.size() && value.at(end) != quote) {
+                    ++end;
+                }
+                word = value.mid(at + 1, end - at - 1);
+            } else {
+                end = at;
+                while (end < value.size() && !isSpace(value.at(end))) {
+                    ++end;
+                }
+                word = value.mid(at, end - at);
+            }
+            if (end < value.size()) {
+                ++end;
+            }
+            addName(rule, word);
+            at = end;
+            while (at < value.size() && isSpace(value.at(at))) {
+                ++at;
+            }
+        }
+        rule->lines << line.number;
+        return true;
+    }
+    if (is(name, "Satisfy")) {
+        if (is(value, "all")) {
+            rule->satisfyAll = true;
+        } else if (is(value, "any")) {
+            rule->satisfyAll = false;
+        } else {
+            return false;
+        }
+        rule->lines << line.number;
+        return true;
+    }
+    return false;
+}
+
+unsigned methodBit(const QByteArray &word)
+{
+    static const QHash<QByteArray, unsigned> bits{
+        {"ALL", 127},
+        {"GET", 2},
+        {"HEAD", 4},
+        {"OPTIONS", 8},
+        {"POST", 16},
+        {"PUT", 32},
+        {"TRACE", 64},
+    };
+    return bits.value(word, 0);
+}
+
+QList<QByteArray> words(const QByteArray &value)
+{
+    QList<QByteArray> result;
+    int at = 0;
+    while (at < value.size()) {
+        int end = at;
+        while (end < value.size() && !isSpace(value.at(end))) {
+            ++end;
+        }
+        if (end > at) {
+            result << value.mid(at, end - at);
+        }
+        at = end + 1;
+    }
+    return result;
+}
+
+}
+
+namespace
+{
+int portNumber(const QByteArray &service)
+{
+    bool number = !service.isEmpty();
+    for (char c : service) {
+        number = number && isdigit(c & 255);
+    }
+    if (number) {
+        // The scheduler's port is 16 bits wide: 70001 listens on 4465.
+        return int(service.toLongLong() % 65536);
+    }
+    static const QHash<QByteArray, int> names{{"ipp", 631}, {"ipps", 631}, {"http", 80}, {"https", 443}, {"printer", 515}};
+    return names.value(service.toLower(), 0);
+}
+
+// get_address: the listeners one Listen, Port, SSLListen or SSLPort value gives.
+QList<AccessModel::Listener> listeners(const QByteArray &value, int lineNumber)
+{
+    QList<AccessModel::Listener> result;
+    AccessModel::Listener listener;
+    listener.line = lineNumber;
+    if (value.startsWith('/')) {
+        listener.kind = AccessModel::Listener::Socket;
+        listener.path = QString::fromUtf8(value);
+        result << listener;
+        return result;
+    }
+    QByteArray host;
+    QByteArray service;
+    const int colon = value.lastIndexOf(':');
+    if (colon >= 0 && value.indexOf(']', colon) < 0) {
+        host = value.left(colon);
+        service = value.mid(colon + 1);
+    } else {
+        bool digits = true;
+        for (char c : value) {
+            digits = digits && isdigit(c & 255);
+        }
+        if (digits) {
+            service = value;
+        } else {
+            host = value;
+            service = "631";
+        }
+    }
+    listener.port = portNumber(service);
+    if (listener.port == 0 && service != "0") {
+        return result;
+    }
+    if (host.isEmpty() && colon < 0) {
+        host = QByteArray();
+    }
+    if (host == "*" || (host.isEmpty() && !(colon >= 0))) {
+        AccessModel::Listener v4 = listener;
+        v4.any = true;
+        AccessModel::Listener v6 = listener;
+        v6.kind = AccessModel::Listener::V6;
+        v6.any = true;
+        result << v6 << v4;
+        return result;
+    }
+    if (host.isEmpty()) {
+        // ":631": an empty host name does not resolve.
+        return result;
+    }
+    if (is(host, "localhost")) {
+        AccessModel::Listener v6 = listener;
+        v6.kind = AccessModel::Listener::V6;
+        v6.ip = {0, 0, 0, 1};
+        AccessModel::Listener v4 = listener;
+        v4.ip = {0, 0, 0, 0x7f000001u};
+        result << v6 << v4;
+        return result;
+    }
+    QByteArray numeric = host;
+    if (numeric.startsWith("[v1.")) {
+        numeric = numeric.mid(4);
+        numeric.chop(1);
+    } else if (numeric.startsWith('[') && numeric.endsWith(']')) {
+        numeric = numeric.mid(1, numeric.size() - 2);
+    }
+    Address address;
+    bool v6 = false;
+    if (clientAddress(QString::fromLatin1(numeric), &address, &v6)) {
+        listener.kind = v6 ? AccessModel::Listener::V6 : AccessModel::Listener::V4;
+        listener.ip = address;
+        listener.any = v6 ? (address == Address{0, 0, 0, 0}) : address[3] == 0;
+        result << listener;
+        return result;
+    }
+    if (numeric.contains(':') || numeric.contains('[') || numeric.contains(']')) {
+        // Not an address, not a name: "Bad Listen address".
+        return result;
+    }
+    // A host name: the model cannot look it up; it takes only clients that name it.
+    listener.host = QString::fromUtf8(host);
+    result << listener;
+    return result;
+}
+
+QString policyKey(const QString &name)
+{
+    return name.toLower();
+}
+
+// The operations the questions ask about, with the path a CUPS client posts them to.
+const char *operationName(AccessModel::Question question)
+{
+    switch (question) {
+    case AccessModel::Question::Print:
+        return "Print-Job";
+    case AccessModel::Question::CancelOther:
+        return "Cancel-Job";
+    case AccessModel::Question::Pause:
+        return "Pause-Printer";
+    case AccessModel::Question::AddModify:
+        return "CUPS-Add-Modify-Printer";
+    default:
+        return nullptr;
+    }
+}
+}
+
+QList<AccessModel::Question> AccessModel::allQuestions()
+{
+    return {Question::Print, Question::CancelOther, Question::Pause, Question::AddModify, Question::Web, Question::ConfRead, Question::ConfWrite, Question::LogRead};
+}
+
+bool AccessModel::isQueueQuestion(Question question)
+{
+    return operationName(question) != nullptr;
+}
+
+QString AccessModel::questionKey(Question question, const QString &queue)
+{
+    switch (question) {
+    case Question::Print:
+        return QStringLiteral("print:") + queue;
+    case Question::CancelOther:
+        return QStringLiteral("cancel-other:") + queue;
+    case Question::Pause:
+        return QStringLiteral("pause:") + queue;
+    case Question::AddModify:
+        return QStringLiteral("add-modify:") + queue;
+    case Question::Web:
+        return QStringLiteral("web");
+    case Question::ConfRead:
+        return QStringLiteral("conf-read");
+    case Question::ConfWrite:
+        return QStringLiteral("conf-write");
+    case Question::LogRead:
+        return QStringLiteral("log-read");
+    }
+    return QString();
+}
+
+bool AccessModel::questionFromKey(const QString &key, Question *question, QString *queue)
+{
+    const int colon = key.indexOf(QLatin1Char(':'));
+    const QString head = colon < 0 ? key : key.left(colon);
+    *queue = colon < 0 ? QString() : key.mid(colon + 1);
+    for (Question each : allQuestions()) {
+        if (questionKey(each, QString()).remove(QLatin1Char(':')) == head && isQueueQuestion(each) == (colon >= 0)) {
+            *question = each;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString AccessModel::Answer::text() const
+{
+    switch (verdict) {
+    case Verdict::Allowed:
+        return QStringLiteral("allowed");
+    case Verdict::Refused:
+        return QStringLiteral("refused");
+    case Verdict::Unreachable:
+        return QStringLiteral("unreachable");
+    case Verdict::SignIn:
+        break;
+    }
+    const QString who = names.isEmpty() ? QStringLiteral("valid-user") : names.join(QLatin1Char(','));
+    return (kerberos ? QStringLiteral("sign-in:kerberos:") : QStringLiteral("sign-in:")) + who;
+}
+
+AccessModel AccessModel::fromData(const QByteArray &bytes)
+{
+    AccessModel model;
+    const QList<Line> lines = readLines(bytes);
+    QHash<QString, int> locationIndex;
+    QHash<QString, int> policyIndex;
+    for (int i = 0; i < lines.size(); ++i) {
+        const Line &line = lines.at(i);
+        if (is(line.name, "<Location") && line.hasValue) {
+            // read_location: a second block of the same path goes on with the first one.
+            const QString path = QString::fromUtf8(line.value);
+            int parent = locationIndex.value(path, -1);
+            if (parent < 0) {
+                parent = model.m_locations.size();
+                locationIndex.insert(path, parent);
+                Rule rule;
+                rule.path = path;
+                model.m_locations.append(rule);
+            }
+            model.m_locations[parent].lines << line.number;
+            int limit = -1;
+            for (++i; i < lines.size(); ++i) {
+                const Line &inner = lines.at(i);
+                if (is(inner.name, "</Location>")) {
+                    break;
+                }
+                if (is(inner.name, "<Limit") || is(inner.name, "<LimitExcept")) {
+                    if (!inner.hasValue) {
+                        continue;
+                    }
+                    Rule copy = model.m_locations.at(parent);
+                    copy.methods = 0;
+                    copy.lines << inner.number;
+                    for (const QByteArray &word : words(inner.value)) {
+                        const unsigned bit = methodBit(word);
+                        copy.methods = word == "ALL" ? 127u : (copy.methods | bit);
+                    }
+                    if (is(inner.name, "<LimitExcept")) {
+                        copy.methods = 127u ^ copy.methods;
+                    }
+                    model.m_locations[parent].methods &= ~copy.methods;
+                    limit = model.m_locations.size();
+                    model.m_locations.append(copy);
+                } else if (is(inner.name, "</Limit>") || is(inner.name, "</LimitExcept>")) {
+                    limit = -1;
+                } else if (inner.hasValue) {
+                    parseAccess(&model.m_locations[limit >= 0 ? limit : parent], inner);
+                }
+            }
+            continue;
+        }
+        if (is(line.name, "<Policy") && line.hasValue) {
+            const QString name = QString::fromUtf8(line.value);
+            int index = policyIndex.value(policyKey(name), -1);
+            if (index < 0) {
+                index = model.m_policies.size();
+                policyIndex.insert(policyKey(name), index);
+                model.m_policies.append(Policy{name, {}});
+            }
+            int op = -1;
+            for (++i; i < lines.size(); ++i) {
+                const Line &inner = lines.at(i);
+                if (is(inner.name, "</Policy>")) {
+                    break;
+                }
+                Policy &policy = model.m_policies[index];
+                if (is(inner.name, "<Limit") && op < 0) {
+                    if (!inner.hasValue) {
+                        continue;
+                    }
+                    Rule rule;
+                    rule.lines << inner.number;
+                    for (const QByteArray &word : words(inner.value)) {
+                        if (is(word, "All")) {
+                            rule.operations << QStringLiteral("all");
+                        } else if (ippOpValue(word.constData()) != IPP_OP_CUPS_INVALID) {
+                            rule.operations << QString::fromLatin1(ippOpString(ippOpValue(word.constData()))).toLower();
+                        }
+                    }
+                    if (rule.operations.isEmpty()) {
+                        rule.operations << QStringLiteral("all");
+                    }
+                    op = policy.limits.size();
+                    policy.limits.append(rule);
+                } else if (is(inner.name, "</Limit>") && op >= 0) {
+                    op = -1;
+                } else if (inner.hasValue && op >= 0) {
+                    parseAccess(&policy.limits[op], inner);
+                }
+            }
+            continue;
+        }
+        if (!line.hasValue) {
+            continue;
+        }
+        if (is(line.name, "Listen") || is(line.name, "Port") || is(line.name, "SSLListen") || is(line.name, "SSLPort")) {
+            for (const Listener &each : listeners(line.value, line.number)) {
+                const bool duplicate = std::any_of(model.m_listeners.cbegin(), model.m_listeners.cend(), [&each](const Listener &other) {
+                    return other.kind == each.kind && other.any == each.any && other.ip == each.ip && other.path == each.path && other.host == each.host
+                        && other.port == each.port;
+                });
+                if (!duplicate) {
+                    model.m_listeners << each;
+                }
+            }
+        } else if (is(line.name, "DefaultPolicy")) {
+            model.m_defaultPolicy = QString::fromUtf8(line.value);
+        } else if (is(line.name, "DefaultAuthType")) {
+            if (is(line.value, "basic") || is(line.value, "auto")) {
+                model.m_defaultAuthType = 1;
+            } else if (is(line.value, "negotiate")) {
+                model.m_defaultAuthType = 2;
+            }
+        } else if (is(line.name, "ServerName")) {
+            model.m_serverName = QString::fromUtf8(line.value);
+        } else if (is(line.name, "ServerAlias")) {
+            model.m_serverAliases << QString::fromUtf8(line.value);
+        }
+    }
+    // Without a policy of the default's name the scheduler builds one of its own
+    // (conf.c): anyone prints, the owner or an administrator cancels, @SYSTEM administers.
+    Policy &builtIn = model.m_builtInDefault;
+    builtIn.name = QStringLiteral("default");
+    Rule print;
+    print.operations = QStringList{QStringLiteral("create-job"), QStringLiteral("print-job"), QStringLiteral("print-uri"), QStringLiteral("validate-job")};
+    Rule owner;
+    owner.orderDenyAllow = true;
+    owner.level = 1;
+    owner.names = QStringList{QStringLiteral("@OWNER"), QStringLiteral("@SYSTEM")};
+    owner.operations = QStringList{QStringLiteral("cancel-job"), QStringLiteral("send-document")};
+    Rule admin;
+    admin.type = -1;
+    admin.level = 1;
+    admin.names = QStringList{QStringLiteral("@SYSTEM")};
+    admin.operations = QStringList{QStringLiteral("pause-printer"), QStringLiteral("cups-add-modify-printer")};
+    Rule any;
+    any.operations = QStringList{QStringLiteral("all")};
+    builtIn.limits = {print, owner, admin, any};
+    return model;
+}
+
+const AccessModel::Policy *AccessModel::findPolicy(const QString &name) const
+{
+    for (const Policy &policy : m_policies) {
+        if (policyKey(policy.name) == policyKey(name)) {
+            return &policy;
+        }
+    }
+    return nullptr;
+}
+
+bool AccessModel::hasPolicy(const QString &policy) const
+{
+    return findPolicy(policy) != nullptr;
+}
+
+const AccessModel::Policy &AccessModel::queuePolicy(const QString &name) const
+{
+    // A queue naming a policy the file lacks follows the default policy; a default policy
+    // the file lacks is "default", and without that one the scheduler's own.
+    if (const Policy *named = name.isEmpty() ? nullptr : findPolicy(name)) {
+        return *named;
+    }
+    if (const Policy *fallback = findPolicy(m_defaultPolicy.isEmpty() ? QStringLiteral("default") : m_defaultPolicy)) {
+        return *fallback;
+    }
+    if (const Policy *fallback = findPolicy(QStringLiteral("default"))) {
+        return *fallback;
+    }
+    return m_builtInDefault;
+}
+
+QString AccessModel::effectivePolicy(const QString &policy) const
+{
+    const Policy &found = queuePolicy(policy);
+    return &found == &m_builtInDefault ? QString() : found.name;
+}
+
+const AccessModel::Rule *AccessModel::findPolicyOp(const Policy &policy, const QString &operation) const
+{
+    // cupsdFindPolicyOp: the first limit naming the operation, else the first "All".
+    for (const Rule &limit : policy.limits) {
+        if (limit.operations.contains(operation.toLower())) {
+            return &limit;
+        }
+    }
+    for (const Rule &limit : policy.limits) {
+        if (limit.operations.contains(QStringLiteral("all"))) {
+            return &limit;
+        }
+    }
+    return nullptr;
+}
+
+QStringList AccessModel::unnamedOperations(const QString &policy) const
+{
+    QStringList missing;
+    const Policy &found = queuePolicy(policy);
+    for (Question question : {Question::Print, Question::CancelOther, Question::Pause, Question::AddModify}) {
+        const QString operation = QString::fromLatin1(operationName(question));
+        if (!findPolicyOp(found, operation)) {
+            missing << operation;
+        }
+    }
+    return missing;
+}
+
+const AccessModel::Rule *AccessModel::findLocation(const QString &path, unsigned method) const
+{
+    // cupsdFindBest: the longest location path that begins the request's and covers its
+    // method; queue paths compare without regard to case.
+    QString uri = path;
+    const int query = uri.indexOf(QLatin1Char('?'));
+    if (query >= 0) {
+        uri.truncate(query);
+    }
+    if (uri.size() > 1 && uri.endsWith(QLatin1Char('/'))) {
+        uri.chop(1);
+    }
+    const bool queue = uri.startsWith(QLatin1String("/printers/")) || uri.startsWith(QLatin1String("/classes/"));
+    if (queue && uri.endsWith(QLatin1String(".ppd"))) {
+        uri.chop(4);
+    }
+    const Rule *best = nullptr;
+    int bestLength = 0;
+    // The scheduler keeps its locations sorted by path (a block before its limits), so
+    // among blocks of the same length the first one it meets wins: order by path here too.
+    QList<const Rule *> sorted;
+    for (const Rule &rule : m_locations) {
+        sorted << &rule;
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Rule *a, const Rule *b) {
+        return a->path.toUtf8() > b->path.toUtf8();
+    });
+    for (const Rule *rule : sorted) {
+        const int length = rule->path.toUtf8().size();
+        if (length <= bestLength || !rule->path.startsWith(QLatin1Char('/')) || !(rule->methods & method)) {
+            continue;
+        }
+        const QByteArray a = uri.toUtf8().left(length);
+        const QByteArray b = rule->path.toUtf8();
+        if (queue ? qstricmp(a.constData(), b.constData()) == 0 : a == b) {
+            best = rule;
+            bestLength = length;
+        }
+    }
+    return best;
+}
+
+bool AccessModel::reachable(const Client &client, QList<int> *lines) const
+{
+    if (client.via.isEmpty()) {
+        // Anywhere the file listens: a loopback or socket client reaches every listener of
+        // this computer, another one every listener not on loopback.
+        for (const Listener &listener : m_listeners) {
+            bool takes = false;
+            if (client.socket) {
+                takes = listener.kind == Listener::Socket;
+            } else {
+                Address address;
+                bool v6 = false;
+                const bool known = clientAddress(client.address, &address, &v6);
+                const bool loopbackClient = known && isLoopback(address, v6);
+                takes = listener.kind != Listener::Socket && (loopbackClient || listener.any || !isLoopback(listener.ip, listener.kind == Listener::V6))
+                    && (!known || (listener.kind == Listener::V6) == v6);
+            }
+            if (takes) {
+                if (lines) {
+                    *lines << listener.line;
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+    if (client.via.startsWith(QLatin1Char('/'))) {
+        for (const Listener &listener : m_listeners) {
+            if (listener.kind == Listener::Socket && listener.path == client.via) {
+                if (lines) {
+                    *lines << listener.line;
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+    QString host = client.via;
+    int port = 631;
+    const int colon = host.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0 && host.indexOf(QLatin1Char(']'), colon) < 0) {
+        port = host.mid(colon + 1).toInt();
+        host.truncate(colon);
+    }
+    Address address;
+    bool v6 = false;
+    const bool numeric = clientAddress(host, &address, &v6);
+    for (const Listener &listener : m_listeners) {
+        if (listener.kind == Listener::Socket || listener.port != port) {
+            continue;
+        }
+        bool takes = false;
+        if (!listener.host.isEmpty()) {
+            takes = listener.host.compare(host, Qt::CaseInsensitive) == 0;
+        } else if (numeric) {
+            takes = (listener.kind == Listener::V6) == v6 && (listener.any || listener.ip == address);
+        } else if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+            takes = listener.any || isLoopback(listener.ip, listener.kind == Listener::V6);
+        }
+        if (takes) {
+            if (lines) {
+                *lines << listener.line;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace
+{
+enum class Status { Ok, Forbidden, Unauthorized, NoLimit };
+
+struct Asker {
+    bool localhost = false;
+    Address ip{};
+    QString hostName;
+    QList<Interface> interfaces;
+    QString serverName;
+    QStringList serverAliases;
+    QStringList groups;
+    QStringList systemGroups;
+};
+
+bool inGroup(const Asker &asker, const QString &group)
+{
+    return asker.groups.contains(group);
+}
+
+// cupsdIsAuthorized for one rule; `username` is who signed in (empty: nobody yet),
+// `claimed` the requesting-user-name an IPP request carries.
+Status authorize(const AccessModel::Rule *best, const Asker &asker, int defaultAuthType, bool ippOperation, const QString &claimed, const QString &username,
+                 const QString &owner, QList<int> *lines)
+{
+    if (!best) {
+        // No location at all: this computer and the server's own names only.
+        return asker.localhost || asker.hostName == asker.serverName || asker.serverAliases.contains(asker.hostName) ? Status::Ok : Status::Forbidden;
+    }
+    *lines << best->lines;
+    const int type = best->type == -1 ? defaultAuthType : best->type;
+    int matched = 0;
+    bool allow = true;
+    if (!asker.localhost) {
+        // cupsdCheckAccess
+        if (best->orderDenyAllow) {
+            allow = true;
+            if (checkMasks(asker.ip, asker.hostName, asker.interfaces, best->deny, &matched)) {
+                allow = false;
+                *lines << matched;
+            }
+            if (checkMasks(asker.ip, asker.hostName, asker.interfaces, best->allow, &matched)) {
+                allow = true;
+                *lines << matched;
+            }
+        } else {
+            allow = false;
+            if (checkMasks(asker.ip, asker.hostName, asker.interfaces, best->allow, &matched)) {
+                allow = true;
+                *lines << matched;
+            }
+            if (checkMasks(asker.ip, asker.hostName, asker.interfaces, best->deny, &matched)) {
+                allow = false;
+                *lines << matched;
+            }
+        }
+    }
+    if (!allow && best->satisfyAll) {
+        return Status::Forbidden;
+    }
+    // A rule that wants encryption makes a CUPS client upgrade the connection and ask again:
+    // it changes how, not whether.
+    if (best->level == 0 || (type == 0 && best->names.isEmpty())) {
+        return Status::Ok;
+    }
+    QString name = username;
+    if (username.isEmpty()) {
+        if (type == 0 && ippOperation && !claimed.isEmpty()) {
+            // No AuthType: the scheduler takes the name the request gives.
+            name = claimed;
+        } else {
+            return best->satisfyAll || !allow ? Status::Unauthorized : Status::Ok;
+        }
+    }
+    const Status refused = username.isEmpty() ? Status::Unauthorized : Status::Forbidden;
+    const auto system = [&asker]() {
+        return std::any_of(asker.systemGroups.cbegin(), asker.systemGroups.cend(), [&asker](const QString &group) {
+            return inGroup(asker, group);
+        });
+    };
+    if (best->level == 1) {
+        if (best->names.isEmpty()) {
+            return Status::Ok;
+        }
+        for (const QString &each : best->names) {
+            if (each.compare(QLatin1String("@OWNER"), Qt::CaseInsensitive) == 0) {
+                if (!owner.isEmpty() && name.compare(owner, Qt::CaseInsensitive) == 0) {
+                    return Status::Ok;
+                }
+            } else if (each.compare(QLatin1String("@SYSTEM"), Qt::CaseInsensitive) == 0) {
+                continue;
+            } else if (each.startsWith(QLatin1Char('@'))) {
+                if (inGroup(asker, each.mid(1))) {
+                    return Status::Ok;
+                }
+            } else if (name.compare(each, Qt::CaseInsensitive) == 0) {
+                return Status::Ok;
+            }
+        }
+    } else {
+        for (const QString &each : best->names) {
+            if (each.compare(QLatin1String("@SYSTEM"), Qt::CaseInsensitive) != 0 && inGroup(asker, each)) {
+                return Status::Ok;
+            }
+        }
+    }
+    for (const QString &each : best->names) {
+        if (each.compare(QLatin1String("@SYSTEM"), Qt::CaseInsensitive) == 0 && system()) {
+            return Status::Ok;
+        }
+    }
+    return refused;
+}
+
+// Who a rule that asked for a sign-in lets in, in the words of the answer.
+QStringList signInNames(const AccessModel::Rule *rule)
+{
+    if (!rule || (rule->level == 1 && rule->names.isEmpty())) {
+        return QStringList();
+    }
+    QStringList names;
+    for (const QString &each : rule->names) {
+        // "Require group staff" names groups without "@".
+        names << (rule->level == 2 && !each.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + each : each);
+    }
+    return names;
+}
+}
+
+AccessModel::Answer AccessModel::ask(Question question, const Client &client, const Queue &queue) const
+{
+    Answer answer;
+    QList<int> lines;
+    if (!reachable(client, &lines)) {
+        answer.verdict = Verdict::Unreachable;
+        answer.lines = lines;
+        return answer;
+    }
+    Asker asker;
+    asker.interfaces = interfaces(client.localNetworks);
+    asker.serverName = m_serverName;
+    asker.serverAliases = m_serverAliases;
+    asker.groups = client.user.groups;
+    if (!client.user.name.isEmpty() && !asker.groups.contains(client.user.name) && client.user.name == QLatin1String("root")) {
+        asker.groups << QStringLiteral("root");
+    }
+    asker.systemGroups = client.systemGroups;
+    if (client.socket) {
+        asker.localhost = true;
+        asker.hostName = QStringLiteral("localhost");
+    } else {
+        bool v6 = false;
+        if (clientAddress(client.address, &asker.ip, &v6)) {
+            asker.localhost = isLoopback(asker.ip, v6);
+            asker.hostName = hostName(client, asker.ip, v6);
+        } else {
+            asker.hostName = client.address;
+        }
+    }
+
+    QString path;
+    unsigned method = 16; // POST
+    switch (question) {
+    case Question::Print:
+        path = QStringLiteral("/printers/") + queue.name;
+        break;
+    case Question::CancelOther:
+        path = QStringLiteral("/jobs/");
+        break;
+    case Question::Pause:
+    case Question::AddModify:
+        path = QStringLiteral("/admin/");
+        break;
+    case Question::Web:
+        path = QStringLiteral("/");
+        method = 2;
+        break;
+    case Question::ConfRead:
+        path = QStringLiteral("/admin/conf/cupsd.conf");
+        method = 2;
+        break;
+    case Question::ConfWrite:
+        path = QStringLiteral("/admin/conf/cupsd.conf");
+        method = 32;
+        break;
+    case Question::LogRead:
+        path = QStringLiteral("/admin/log/error_log");
+        method = 2;
+        break;
+    }
+    const Rule *location = findLocation(path, method);
+    const bool ipp = isQueueQuestion(question);
+    const Rule *operation = ipp ? findPolicyOp(queuePolicy(queue.policy), QString::fromLatin1(operationName(question))) : nullptr;
+    const QString owner = question == Question::CancelOther ? QStringLiteral("\x01another user") : QString();
+    const QString claimed = client.user.name;
+
+    // One request as a CUPS client makes it: first without credentials; when the scheduler
+    // asks (401), once more as the signed-in user.
+    const auto attempt = [&](const QString &username, const Rule **asked) {
+        Status status = authorize(location, asker, m_defaultAuthType, false, claimed, username, QString(), &lines);
+        if (status == Status::Unauthorized) {
+            *asked = location;
+        }
+        if (status != Status::Ok || !ipp) {
+            return status;
+        }
+        if (!operation) {
+            return Status::NoLimit;
+        }
+        status = authorize(operation, asker, m_defaultAuthType, true, claimed, username, owner, &lines);
+        if (status == Status::Unauthorized) {
+            *asked = operation;
+        }
+        return status;
+    };
+    const Rule *asked = nullptr;
+    const Status first = attempt(QString(), &asked);
+    const auto finish = [&answer, &lines](Verdict verdict) {
+        answer.verdict = verdict;
+        std::sort(lines.begin(), lines.end());
+        lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+        lines.removeAll(0);
+        answer.lines = lines;
+        return answer;
+    };
+    switch (first) {
+    case Status::Ok:
+        return finish(Verdict::Allowed);
+    case Status::Forbidden:
+        return finish(Verdict::Refused);
+    case Status::NoLimit:
+        answer.noLimit = true;
+        return finish(Verdict::Refused);
+    case Status::Unauthorized:
+        break;
+    }
+    answer.names = signInNames(asked);
+    const int type = asked->type == -1 ? m_defaultAuthType : asked->type;
+    // Kerberos only: a password is not offered; on the local socket the scheduler takes the
+    // peer's credentials instead.
+    answer.kerberos = type == 2 && !client.socket;
+    if (client.user.name.isEmpty()) {
+        return finish(Verdict::SignIn);
+    }
+    const Rule *again = nullptr;
+    const Status second = attempt(client.user.name, &again);
+    if (second == Status::NoLimit) {
+        answer.noLimit = true;
+    }
+    return finish(second == Status::Ok ? Verdict::SignIn : Verdict::Refused);
+}

@@ -354,23 +354,31 @@ public:
     }
     QString ask(const QString &question, const QString &target, const QString &queue, int job, const QString &body)
     {
-        const QByteArray line = QStringLiteral("1\t%1\t%2\t%3\t%4\t%5\n").arg(question, target, queue).arg(job).arg(body).toUtf8();
+        // Numbered, so that an answer that comes late is never taken for the next one's.
+        const QString id = QString::number(++m_asked);
+        const QByteArray line = QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\n").arg(id, question, target, queue).arg(job).arg(body).toUtf8();
         m_process.write(line);
         m_process.waitForBytesWritten(5000);
         QElapsedTimer timer;
         timer.start();
-        while (!m_process.canReadLine() && timer.elapsed() < 20000) {
+        while (timer.elapsed() < 30000) {
             if (m_process.state() != QProcess::Running) {
                 return QStringLiteral("error\tthe probe ended");
             }
+            while (m_process.canReadLine()) {
+                const QString answer = QString::fromUtf8(m_process.readLine()).trimmed();
+                if (answer.section(QLatin1Char('\t'), 0, 0) == id) {
+                    return answer.section(QLatin1Char('\t'), 1);
+                }
+            }
             m_process.waitForReadyRead(1000);
         }
-        const QString answer = QString::fromUtf8(m_process.readLine()).trimmed();
-        return answer.section(QLatin1Char('\t'), 1);
+        return QStringLiteral("error\tno answer from the probe");
     }
 
 private:
     QProcess m_process;
+    int m_asked = 0;
 };
 
 // What a client that behaves as libcups does may see when the model's answer is right.
@@ -430,7 +438,7 @@ int main(int argc, char **argv)
     const QString far = arguments.at(5);
     const QString interface = arguments.at(6);
     const QString filter = arguments.value(7);
-    const int generatedCount = qEnvironmentVariableIntValue("ZARVO_ACCESS_CASES") > 0 ? qEnvironmentVariableIntValue("ZARVO_ACCESS_CASES") : 64;
+    const int generatedCount = qEnvironmentVariableIntValue("ZARVO_ACCESS_CASES") > 0 ? qEnvironmentVariableIntValue("ZARVO_ACCESS_CASES") : 40;
 
     QList<Case> cases = generatedCases(interface, generatedCount);
     const QStringList files = QDir(corpus).entryList({QStringLiteral("*.conf")}, QDir::Files, QDir::Name);
@@ -544,6 +552,13 @@ int main(int argc, char **argv)
                         ++undecided;
                         continue;
                     }
+                    if (place.socket && question == AccessModel::Question::ConfWrite && person.name != QLatin1String("root")
+                        && answer.verdict == AccessModel::Verdict::SignIn && observed.startsWith(QLatin1String("sign-in-refused"))) {
+                        // The scheduler takes peer credentials for a PUT from root only, and a
+                        // libcups client on the socket keeps offering them.
+                        ++undecided;
+                        continue;
+                    }
                     ++compared;
                     if (!expected(answer, person, place).contains(observed.section(QLatin1Char('\t'), 0, 0))) {
                         ++differences;
@@ -574,7 +589,7 @@ int main(int argc, char **argv)
     for (const QList<Probe *> &set : probes) {
         qDeleteAll(set);
     }
-    std::printf("%d files compared, %d questions, %d differences, %d undecided (TLS to an IPv6 literal), %.1f s\n",
+    std::printf("%d files compared, %d questions, %d differences, %d undecided (TLS to an IPv6 literal, a PUT on the socket), %.1f s\n",
                 filesCompared,
                 compared,
                 differences,

@@ -142,6 +142,8 @@ std::string ask(const std::vector<std::string> &request, const char *user, Promp
     if (!http) {
         return "unreachable\t" + std::string(cupsLastErrorString());
     }
+    // A request the scheduler never answers is not let through.
+    httpSetTimeout(http, 10.0, nullptr, nullptr);
     bool passed = false;
     std::string detail;
     const std::string uri = "ipp://localhost/printers/" + queue;

@@ -185,15 +185,18 @@ void DialogsTest::aclRules()
 
 void DialogsTest::aclDefaultsAndScalars()
 {
-    // A new block says nothing until a value is chosen.
+    // A new block starts on each list's first entry: without an Order line the scheduler
+    // would let every host in.
     AclWidget fresh(nullptr);
-    QCOMPARE(childLines(fresh.data()), QStringList());
+    const QStringList firstEntries{QStringLiteral("Order=allow,deny"), QStringLiteral("Satisfy=all"), QStringLiteral("Encryption=IfRequested"), QStringLiteral("AuthType=None")};
+    QCOMPARE(childLines(fresh.data()), firstEntries);
     // Each order says what it does.
     auto freshOrder = fresh.findChild<QComboBox *>(QStringLiteral("cbOrder"));
     auto meaning = fresh.findChild<QLabel *>(QStringLiteral("lOrderMeaning"));
+    QCOMPARE(meaning->text(), QStringLiteral("Allow,deny: refuse unless an Allow matches (and no Deny does)."));
+    freshOrder->setCurrentIndex(freshOrder->findData(QString()));
     QCOMPARE(meaning->text(), QStringLiteral("Not set: the scheduler uses Deny,allow."));
     freshOrder->setCurrentIndex(freshOrder->findData(QStringLiteral("allow,deny")));
-    QCOMPARE(meaning->text(), QStringLiteral("Allow,deny: refuse unless an Allow matches (and no Deny does)."));
     QCOMPARE(freshOrder->itemData(freshOrder->findData(QStringLiteral("deny,allow")), Qt::ToolTipRole).toString(),
              QStringLiteral("Deny,allow: accept unless a Deny matches (and no Allow does)."));
     freshOrder->setCurrentIndex(freshOrder->count() - 1);
@@ -386,7 +389,8 @@ void DialogsTest::locationDialog()
     QCOMPARE(created.name(), QStringLiteral("Location"));
     QCOMPARE(created.value(), QStringLiteral("/"));
     QVERIFY(created.comment().isEmpty() && !created.isNew() && created.isBlock());
-    QCOMPARE(childLines(fresh.data()), QStringList());
+    QCOMPARE(childLines(fresh.data()),
+             (QStringList{QStringLiteral("Order=allow,deny"), QStringLiteral("Satisfy=all"), QStringLiteral("Encryption=IfRequested"), QStringLiteral("AuthType=None")}));
 
     const QByteArray text =
         "<Location /printers/office> # office\nOrder deny,allow\n<Limit PUT>\nRequire user a\n</Limit>\n# note\nSetEnv X 1\n"

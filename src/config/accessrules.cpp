@@ -188,17 +188,26 @@ QList<Rule> rules(const QList<ConfigNode> &locations)
 // and "AuthType None" lets anyone in again.
 QString requireWords(const QList<ConfigNode> &lines)
 {
+    // As the scheduler reads them (parse_aaa, cupsdIsAuthorized): without an AuthType other
+    // than None, "Require valid-user" asks nobody for anything; AuthType Negotiate wants a
+    // Kerberos ticket, not a password.
     QString who;
+    bool asksWho = false;
+    bool anyUser = false;
+    QString type;
     for (const ConfigNode &each : lines) {
         if (each.isBlock()) {
             continue;
         }
         const ConfigNode line = directive(each);
         if (is(line.name(), "AuthType")) {
-            if (is(line.value().trimmed(), "None")) {
+            type = line.value().trimmed();
+            if (is(type, "None")) {
                 who.clear();
+                asksWho = false;
+                anyUser = false;
             } else if (who.isEmpty()) {
-                who = i18n("any user with a password");
+                anyUser = true;
             }
             continue;
         }
@@ -210,17 +219,32 @@ QString requireWords(const QList<ConfigNode> &lines)
             continue;
         }
         const QString kind = words.takeFirst();
-        if (is(kind, "valid-user")) {
-            who = i18n("any user with a password");
+        if (is(kind, "valid-user") || (is(kind, "user") && words.isEmpty())) {
+            who.clear();
+            anyUser = true;
+            asksWho = false;
         } else if (is(kind, "group")) {
             who = i18np("a member of the group %2", "a member of the groups %2", words.size(), joined(words));
+            asksWho = true;
         } else if (words.contains(QStringLiteral("@OWNER"), Qt::CaseInsensitive) && words.size() > 1) {
             QStringList others = words;
             others.removeAll(QStringLiteral("@OWNER"));
             who = i18n("the job's owner or %1", joined(others));
+            asksWho = true;
         } else {
             who = joined(words);
+            asksWho = true;
         }
+    }
+    const bool authenticates = !type.isEmpty() && !is(type, "None");
+    if (!asksWho) {
+        if (!anyUser || !authenticates) {
+            return QString();
+        }
+        who = i18n("any user with a password");
+    }
+    if (is(type, "Negotiate")) {
+        return i18n("%1, with a Kerberos ticket", who);
     }
     return who;
 }
@@ -321,6 +345,18 @@ QString locationSummary(const ConfigNode &location)
 {
     const QString who = words(blockReach(location), true);
     const QString user = requireWords(location.childNodes());
+    bool satisfyAny = false;
+    for (const ConfigNode &line : location.childNodes()) {
+        const ConfigNode each = directive(line);
+        if (!line.isBlock() && is(each.name(), "Satisfy")) {
+            satisfyAny = is(each.value().trimmed(), "any");
+        }
+    }
+    if (satisfyAny) {
+        // Satisfy any: an address the rules let in needs no sign-in, and a sign-in lets in
+        // from any address.
+        return user.isEmpty() ? i18n("everywhere") : i18nc("who may reach a location with Satisfy any", "%1 without signing in; from anywhere: %2", who, user);
+    }
     return user.isEmpty() ? who : i18nc("who may reach a location; who must sign in", "%1; %2", who, user);
 }
 
@@ -358,7 +394,8 @@ QString policySummary(const ConfigNode &policy)
 {
     const auto who = [](const ConfigNode *limit) {
         if (!limit) {
-            return i18n("anyone");
+            // The scheduler fails every operation that no limit of the policy names.
+            return i18n("nobody (no limit names it)");
         }
         const Reach reach = blockReach(*limit);
         if (reach.isLocalOnly()) {

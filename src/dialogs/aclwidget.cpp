@@ -65,10 +65,12 @@ AclWidget::AclWidget(QWidget *parent)
     ui->cbAuthType->addItem(i18n("Default"), QStringLiteral("Default"));
     ui->cbAuthType->addItem(i18n("Negotiate"), QStringLiteral("Negotiate"));
     // What the block says when it has no such line: the scheduler's default applies, and
-    // choosing this entry removes the line.
+    // choosing this entry removes the line. A new block starts on each list's first entry
+    // (Order allow,deny, Satisfy all, Encryption IfRequested, AuthType None): without an
+    // Order line the scheduler lets every host in.
     for (QComboBox *combo : scalarCombos()) {
         combo->addItem(i18n("Not set"), QString());
-        combo->setCurrentIndex(combo->count() - 1);
+        combo->setCurrentIndex(0);
     }
 
     // What each order does, said under the combo box and in each item's tool tip.

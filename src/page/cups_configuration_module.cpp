@@ -14,6 +14,7 @@
 #include "dialogs/passwordprompt.h"
 #include "dialogs/policydialog.h"
 #include "kcm_cups_debug.h"
+#include "page/accesscheckwindow.h"
 #include "page/changeswindow.h"
 #include "page/demonotice.h"
 #include "page/logswindow.h"
@@ -164,6 +165,7 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
         *storeAnyway = askStoreDespiteCheck(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this, text);
     });
     connect(m_session, &ServerSession::loadedChanged, m_showChanges, &QWidget::setEnabled);
+    connect(m_session, &ServerSession::loadedChanged, m_checkAccess, &QWidget::setEnabled);
     connect(m_session, &ServerSession::loadedChanged, m_restore, &QWidget::setEnabled);
     connect(m_pending, &PendingChanges::stateChanged, this, [this](const QString &text) {
         // Which server the page edits, and which CUPS it runs, is always in view.
@@ -1339,7 +1341,10 @@ void CupsConfigurationModule::addButtonsAndStateLine()
     m_showChanges->setObjectName(QStringLiteral("pbShowChanges"));
     m_restore = new QPushButton(QIcon::fromTheme(QStringLiteral("document-revert")), i18n("Restore..."), this);
     m_restore->setObjectName(QStringLiteral("pbRestore"));
-    for (QPushButton *button : {m_showChanges, m_restore}) {
+    // Who may do what once the server runs the form as it stands, as the scheduler decides it.
+    m_checkAccess = new QPushButton(QIcon::fromTheme(QStringLiteral("security-medium")), i18n("Check Access..."), this);
+    m_checkAccess->setObjectName(QStringLiteral("pbCheckAccess"));
+    for (QPushButton *button : {m_showChanges, m_restore, m_checkAccess}) {
         button->setEnabled(false);
         button->setAutoDefault(false);
     }
@@ -1347,6 +1352,17 @@ void CupsConfigurationModule::addButtonsAndStateLine()
         m_pending->showWindow(this);
     });
     connect(m_restore, &QPushButton::clicked, this, &CupsConfigurationModule::restoreBackup);
+    connect(m_checkAccess, &QPushButton::clicked, this, [this] {
+        AccessCheckWindow window(this);
+        QList<AccessModel::Queue> queues;
+        const QList<QueueList::Queue> known = m_queuePolicies->queuesAfterApply();
+        for (const QueueList::Queue &queue : known) {
+            queues << AccessModel::Queue{queue.name, queue.opPolicy};
+        }
+        window.setFile(uploadBytes(), queues);
+        window.exec();
+        m_checkAccess->setFocus();
+    });
     // Which server the page edits and what it is doing, in every host.
     m_stateLabel = new QLabel(this);
     m_stateLabel->setObjectName(QStringLiteral("lbState"));
@@ -1355,7 +1371,7 @@ void CupsConfigurationModule::addButtonsAndStateLine()
     // copied from Connect....
     m_stateLabel->setWordWrap(true);
     // Two pairs, one under the other where the four do not fit side by side.
-    QWidget *tools = buttonRow({{m_showChanges, m_buttons->editButton()}, {m_restore, m_buttons->logsButton()}}, this);
+    QWidget *tools = buttonRow({{m_showChanges, m_checkAccess, m_buttons->editButton()}, {m_restore, m_buttons->logsButton()}}, this);
     // The server's name, with the way to another server beside it.
     auto serverRow = new QHBoxLayout;
     serverRow->addWidget(m_stateLabel, 1);
@@ -1372,7 +1388,7 @@ void CupsConfigurationModule::addButtonsAndStateLine()
     ui->verticalLayout_10->insertLayout(below + 1, serverRow);
     // Tab goes through them as they stand on screen, after the tabs' content.
     QWidget *previous = m_showChanges;
-    for (QWidget *next : std::initializer_list<QWidget *>{m_buttons->editButton(), m_restore, m_buttons->logsButton(), m_buttons->connectButton()}) {
+    for (QWidget *next : std::initializer_list<QWidget *>{m_checkAccess, m_buttons->editButton(), m_restore, m_buttons->logsButton(), m_buttons->connectButton()}) {
         QWidget::setTabOrder(previous, next);
         previous = next;
     }

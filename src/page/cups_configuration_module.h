@@ -160,6 +160,7 @@ private:
     CommonSwitches *m_switches = nullptr;
     QLabel *m_stateLabel = nullptr;
     QPushButton *m_showChanges = nullptr;
+    QPushButton *m_checkAccess = nullptr;
     QPushButton *m_restore = nullptr;
     // Shown beside the state line while a fetch waits for a slow server.
     QPushButton *m_cancelWait = nullptr;

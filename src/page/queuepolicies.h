@@ -62,6 +62,12 @@ public:
      */
     void renamePolicy(const QString &from, const QString &to);
 
+    /** The queues with their policies as they will be once the pending changes are stored. */
+    QList<QueueList::Queue> queuesAfterApply() const
+    {
+        return asAfterApply();
+    }
+
     /** Opens the dialog for the queue of `item`. */
     void edit(QTreeWidgetItem *item);
 

@@ -55,7 +55,14 @@ bool QueueQuery::hasAnswered() const
 
 QStringList QueueQuery::queuesUsing(const QString &name) const
 {
-    return m_queues.byPolicy.value(name);
+    // The scheduler finds a queue's policy without regard to letter case.
+    QStringList queues;
+    for (auto it = m_queues.byPolicy.cbegin(); it != m_queues.byPolicy.cend(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+            queues << it.value();
+        }
+    }
+    return queues;
 }
 
 QStringList QueueQuery::printersUsing(const QString &name) const

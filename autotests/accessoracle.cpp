@@ -89,6 +89,8 @@ const QStringList hosts{
     QStringLiteral("Allow @IF(IFNAME)"),
     QStringLiteral("Deny from 198.51.100.7"),
     QStringLiteral("Allow 192.0.2.*\nAllow .100.7"),
+    QStringLiteral("Allow *"),
+    QStringLiteral("Deny *\nAllow 192.0.2.10"),
 };
 const QStringList satisfies{QString(), QStringLiteral("Satisfy any"), QStringLiteral("Satisfy all")};
 const QStringList authTypes{QString(), QStringLiteral("AuthType None"), QStringLiteral("AuthType Basic"), QStringLiteral("AuthType Default"), QStringLiteral("AuthType Negotiate")};
@@ -305,6 +307,16 @@ private:
     QProcess m_process;
 };
 
+// The scheduler makes its TLS certificate on the first encrypted connection; made once here,
+// no later question waits for it.
+void makeCertificate()
+{
+    http_t *http = httpConnect2("127.0.0.1", 631, nullptr, AF_INET, HTTP_ENCRYPTION_ALWAYS, 1, 30000, nullptr);
+    if (http) {
+        httpClose(http);
+    }
+}
+
 // Jobs of another user to cancel: made under an open configuration, kept by the stopped queue.
 QList<int> makeJobs(int count)
 {
@@ -405,14 +417,10 @@ QStringList expected(const AccessModel::Answer &answer, const Person &person, co
     return {QStringLiteral("sign-in")};
 }
 
-// Whether the scheduler's log, since the last look, says a TLS upgrade failed on the SNI name.
-bool tlsFailed(const QByteArray &log)
+// How often the scheduler's log says a TLS upgrade failed on the client's SNI name.
+int sniFailures(const QByteArray &log)
 {
-    static int seen = 0;
-    const int count = log.count("disallowed SNI server name");
-    const bool failed = count > seen || count < seen;
-    seen = count;
-    return failed;
+    return log.count("disallowed SNI server name");
 }
 
 QString socketOf(const QByteArray &text)
@@ -455,6 +463,15 @@ int main(int argc, char **argv)
         cases << Case{name, file.readAll(), QString()};
     }
 
+    if (qEnvironmentVariableIsSet("ZARVO_ACCESS_DUMP")) {
+        // For a look at a file of the table: prints it and stops.
+        for (const Case &each : std::as_const(cases)) {
+            if (each.name == qEnvironmentVariable("ZARVO_ACCESS_DUMP")) {
+                std::printf("%s", each.text.constData());
+            }
+        }
+        return 0;
+    }
     const QString serverDir = work + QStringLiteral("/srv");
     Scheduler scheduler(serverDir);
     const QList<Place> places{
@@ -488,13 +505,16 @@ int main(int argc, char **argv)
     QElapsedTimer total;
     total.start();
     for (const Case &each : cases) {
-        if (!filter.isEmpty() && !each.name.contains(filter)) {
+        if (!filter.isEmpty() && !each.name.contains(QRegularExpression(filter))) {
             continue;
         }
         bool runs = false;
         if (!scheduler.start(setupConf, QString(), &runs) || !runs) {
             std::fprintf(stderr, "FAIL: the scheduler does not start with the set-up configuration:\n%s\n", scheduler.log().constData());
             return 1;
+        }
+        if (&each == &cases.first() || filesCompared == 0) {
+            makeCertificate();
         }
         const int jobsNeeded = places.size() * people().size();
         const QList<int> jobs = makeJobs(jobsNeeded);
@@ -536,6 +556,8 @@ int main(int argc, char **argv)
                     client.systemGroups = QStringList{QStringLiteral("zarvoadmins")};
                     const AccessModel::Answer answer = model.ask(question, client, AccessModel::Queue{QStringLiteral("office"), each.queuePolicy});
                     const int jobId = question == AccessModel::Question::CancelOther ? jobs.at(job++) : 0;
+                    const bool literalV6 = !place.socket && place.address.contains(QLatin1Char(':'));
+                    const int sniBefore = literalV6 ? sniFailures(scheduler.log()) : 0;
                     const QString observed = probes.at(place.probeSet)
                                                  .at(p)
                                                  ->ask(AccessModel::questionKey(question).remove(QLatin1Char(':')), client.via, QStringLiteral("office"), jobId, body);
@@ -544,8 +566,7 @@ int main(int argc, char **argv)
                         QThread::msleep(300);
                         scheduler.waitUntilListening();
                     }
-                    if (!place.socket && !place.address.startsWith(QLatin1String("127.")) && place.address.contains(QLatin1Char(':'))
-                        && observed.section(QLatin1Char('\t'), 0, 0) != QLatin1String("allowed") && tlsFailed(scheduler.log())) {
+                    if (literalV6 && observed.section(QLatin1Char('\t'), 0, 0) != QLatin1String("allowed") && sniFailures(scheduler.log()) > sniBefore) {
                         // libcups names an IPv6 literal as the TLS server name, which the
                         // scheduler's TLS library refuses: a sign-in from such a client fails
                         // for a reason that is not the file's.

@@ -29,13 +29,16 @@ namespace
 struct Prompt {
     const char *password = nullptr;
     bool asked = false;
+    int tries = 0;
 };
 
 const char *answerPassword(const char *, http_t *, const char *, const char *, void *data)
 {
     auto *prompt = static_cast<Prompt *>(data);
     prompt->asked = true;
-    return prompt->password;
+    // A scheduler that turns the password away asks again and again, and libcups would go on
+    // answering: a person gives up after a few tries.
+    return ++prompt->tries > 3 ? nullptr : prompt->password;
 }
 
 std::vector<std::string> fields(const std::string &line)
@@ -137,13 +140,15 @@ std::string ask(const std::vector<std::string> &request, const char *user, Promp
     }
     cupsSetUser(user);
     prompt->asked = false;
+    prompt->tries = 0;
     cupsSetPasswordCB2(answerPassword, prompt);
     http_t *http = httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
     if (!http) {
         return "unreachable\t" + std::string(cupsLastErrorString());
     }
-    // A request the scheduler never answers is not let through.
-    httpSetTimeout(http, 10.0, nullptr, nullptr);
+    // A request the scheduler never answers is not let through: one that no limit of the
+    // queue's policy names gets a status line without a status, and libcups waits on.
+    httpSetTimeout(http, 3.0, nullptr, nullptr);
     bool passed = false;
     std::string detail;
     const std::string uri = "ipp://localhost/printers/" + queue;

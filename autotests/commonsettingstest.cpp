@@ -6,6 +6,7 @@
 // keeps every comment. libcups talks to a loopback responder that serves the file and keeps
 // what is uploaded.
 
+#include "config/accessrules.h"
 #include "config/commonsettings.h"
 #include "config/confignode.h"
 #include "modaldriver.h"
@@ -209,6 +210,8 @@ private Q_SLOTS:
     void internetBoxFollowsTheRootLocation_data();
     void internetBoxFollowsTheRootLocation();
     void listRowsSayWhoMay();
+    void summariesReadTheLinesAsTheSchedulerDoes_data();
+    void summariesReadTheLinesAsTheSchedulerDoes();
 };
 
 void CommonSettingsTest::likeLibcups_data()
@@ -659,5 +662,42 @@ void CommonSettingsTest::listRowsSayWhoMay()
     QCOMPARE(rows("twPolicy"),
              QStringList({QStringLiteral("default: printing: anyone; administration: @SYSTEM"),
                           QStringLiteral("authenticated: printing: any user with a password; administration: @SYSTEM"),
-                          QStringLiteral("kerberos: printing: any user with a password; administration: @SYSTEM")}));
+                          QStringLiteral("kerberos: printing: any user with a password, with a Kerberos ticket; administration: @SYSTEM")}));
+}
+
+void CommonSettingsTest::summariesReadTheLinesAsTheSchedulerDoes_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<QString>("summary");
+    // Each row is a case where the scheduler (CUPS 2.4, asked by real clients) does something
+    // the lines do not say at first sight.
+    QTest::newRow("Require without AuthType asks nobody") << QByteArray("<Location /admin/log>\nRequire valid-user\n</Location>\n")
+                                                          << QStringLiteral("everywhere");
+    QTest::newRow("Satisfy any: an address or a sign-in")
+        << QByteArray("<Location /admin/conf>\nAuthType Default\nRequire user @SYSTEM\nSatisfy any\nOrder allow,deny\n</Location>\n")
+        << QStringLiteral("this computer only without signing in; from anywhere: @SYSTEM");
+    QTest::newRow("Allow fromall") << QByteArray("<Location />\nOrder allow,deny\nAllow fromall\n</Location>\n") << QStringLiteral("everywhere");
+    QTest::newRow("every value of a line counts") << QByteArray("<Location />\nOrder allow,deny\nAllow 10.1.1.1 all\n</Location>\n")
+                                                  << QStringLiteral("everywhere");
+    QTest::newRow("a tab after Allow") << QByteArray("<Location />\nOrder allow,deny\nAllow\t@LOCAL\n</Location>\n")
+                                       << QStringLiteral("this computer and the local network");
+    QTest::newRow("one limit: every other operation fails")
+        << QByteArray("<Policy one>\n<Limit Cancel-Job>\nAuthType Default\nRequire user @OWNER @SYSTEM\n</Limit>\n</Policy>\n")
+        << QStringLiteral("printing: nobody (no limit names it); administration: nobody (no limit names it)");
+    QTest::newRow("a user name without AuthType is taken as given")
+        << QByteArray("<Policy named>\n<Limit All>\nRequire user @OWNER @SYSTEM\nOrder deny,allow\n</Limit>\n</Policy>\n")
+        << QStringLiteral("printing: the job's owner or @SYSTEM, by the user name a request gives, without a password; administration: the job's owner or @SYSTEM, by the user name a request gives, without a password");
+    QTest::newRow("Negotiate wants Kerberos")
+        << QByteArray("<Policy kerberos>\n<Limit All>\nAuthType Negotiate\nOrder deny,allow\n</Limit>\n</Policy>\n")
+        << QStringLiteral("printing: any user with a password, with a Kerberos ticket; administration: any user with a password, with a Kerberos ticket");
+}
+
+void CommonSettingsTest::summariesReadTheLinesAsTheSchedulerDoes()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(QString, summary);
+    const ConfigNode root = ConfigNode::fromFileData(block);
+    QCOMPARE(root.childNodes().size(), 1);
+    const ConfigNode &node = root.childNodes().first();
+    QCOMPARE(node.name() == QLatin1String("Policy") ? AccessRules::policySummary(node) : AccessRules::locationSummary(node), summary);
 }

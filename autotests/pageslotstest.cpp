@@ -9,6 +9,7 @@
 #include "dialogs/locationdialog.h"
 #include "dialogs/policydialog.h"
 #include "modaldriver.h"
+#include "page/accesscheckwindow.h"
 #include "page/cups_configuration_module.h"
 #include "widgets/addeditdeltreewidget.h"
 
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,6 +28,8 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QTableWidget>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -89,6 +93,7 @@ private Q_SLOTS:
     void remoteAccess();
     void tlsLimits();
     void unitsAndCustomChoices();
+    void checkAccessWindow();
 };
 
 void PageSlotsTest::listenEntries()
@@ -405,6 +410,50 @@ void PageSlotsTest::unitsAndCustomChoices()
     auto history = widget<QComboBox>(page, "cbPreserveJobHistory");
     history->setCurrentIndex(2);
     QVERIFY(!widget<QSpinBox>(page, "sbPreserveJobHistory")->isHidden());
+}
+
+void PageSlotsTest::checkAccessWindow()
+{
+    // The distribution's own file: this computer only, administration after signing in.
+    QFile stock(QStringLiteral(CORPUS_DIR "/001-openprinting-stock-sample.conf"));
+    QVERIFY(stock.open(QIODevice::ReadOnly));
+    AccessCheckWindow window;
+    window.setFile(QStringLiteral("printhost"), stock.readAll(), {AccessModel::Queue{QStringLiteral("office"), QString()}});
+    auto answers = window.findChild<QTableWidget *>(QStringLiteral("twAccessAnswers"));
+    auto client = window.findChild<QComboBox *>(QStringLiteral("cbAccessClient"));
+    auto user = window.findChild<QLineEdit *>(QStringLiteral("leAccessUser"));
+    auto groups = window.findChild<QLineEdit *>(QStringLiteral("leAccessGroups"));
+    QVERIFY(answers && client && user && groups);
+    const auto answer = [answers](const QString &key) -> QString {
+        for (int i = 0; i < answers->rowCount(); ++i) {
+            if (answers->item(i, 0)->data(Qt::UserRole).toString() == key) {
+                return answers->item(i, 1)->data(Qt::UserRole).toString() + QLatin1Char('|') + answers->item(i, 1)->text();
+            }
+        }
+        return QString();
+    };
+    QCOMPARE(answers->rowCount(), 8);
+    QCOMPARE(answer(QStringLiteral("print:office")), QStringLiteral("allowed|Allowed"));
+    QCOMPARE(answer(QStringLiteral("conf-write")), QStringLiteral("sign-in:@SYSTEM|After signing in: @SYSTEM"));
+    // An ordinary user who signs in is still refused; an administrator gets in.
+    user->setText(QStringLiteral("alice"));
+    QCOMPARE(answer(QStringLiteral("conf-write")), QStringLiteral("refused|Refused"));
+    groups->setText(QStringLiteral("users, lpadmin"));
+    QCOMPARE(answer(QStringLiteral("conf-write")), QStringLiteral("sign-in:@SYSTEM|After signing in: @SYSTEM"));
+    // The stock file listens on this computer only.
+    client->setCurrentIndex(2);
+    QCOMPARE(answer(QStringLiteral("web")), QStringLiteral("unreachable|Cannot connect: the server does not listen there"));
+    // Enter in a field asks again and keeps the window; Escape closes it.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    client->setEditText(QStringLiteral("127.0.0.1"));
+    QTest::keyClick(client->lineEdit(), Qt::Key_Return);
+    QVERIFY(window.isVisible());
+    QCOMPARE(answer(QStringLiteral("web")), QStringLiteral("allowed|Allowed"));
+    QTest::keyClick(user, Qt::Key_Return);
+    QVERIFY(window.isVisible());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(!window.isVisible());
 }
 
 QTEST_MAIN(PageSlotsTest)

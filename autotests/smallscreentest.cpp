@@ -8,6 +8,7 @@
 
 #include "config/confignode.h"
 #include "dialogs/connectdialog.h"
+#include "page/accesscheckwindow.h"
 #include "page/cups_configuration_module.h"
 #include "page/fileeditor.h"
 #include "page/logswindow.h"
@@ -19,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -242,11 +244,13 @@ void SmallScreenTest::windowsFitAndTheirMnemonicsDoNotCollide()
     session.choose(target);
     FileEditor editor(bytes, &session);
     LogsWindow logs(target);
+    AccessCheckWindow access;
+    access.setFile(QStringLiteral("printhost.example.com"), bytes, {AccessModel::Queue{QStringLiteral("office"), QString()}, AccessModel::Queue{QStringLiteral("hall"), QStringLiteral("authenticated")}});
     logs.view(LogsWindow::ErrorLog)
         ->setLog("E [13/Dec/2026:05:10:11 +0000] A line long enough to wrap rather than to make the window scroll sideways, at any width\n");
     QStringList faults;
     int seen = 0;
-    for (QWidget *window : std::initializer_list<QWidget *>{&connect, &editor, &logs}) {
+    for (QWidget *window : std::initializer_list<QWidget *>{&connect, &editor, &logs, &access}) {
         const QString name = QString::fromLatin1(window->metaObject()->className());
         // They open within the screen (800x600 here), as they are.
         window->show();
@@ -255,6 +259,11 @@ void SmallScreenTest::windowsFitAndTheirMnemonicsDoNotCollide()
         QVERIFY2(room.expandedTo(window->frameGeometry().size()) == room, qPrintable(name));
         QVERIFY2(window->minimumSizeHint().width() <= 683, qPrintable(name));
         checkMnemonics(window, name, {}, &faults, &seen);
+        // With ZARVO_SHOT_DIR set, a picture of it.
+        if (const QString dir = qEnvironmentVariable("ZARVO_SHOT_DIR"); !dir.isEmpty()) {
+            QTest::qWait(50);
+            window->grab().save(QDir(dir).filePath(name + QLatin1Char('-') + qEnvironmentVariable("LANGUAGE") + QStringLiteral(".png")));
+        }
         window->hide();
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));

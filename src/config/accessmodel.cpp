@@ -6,7 +6,6 @@
 #include <QHash>
 
 #include <arpa/inet.h>
-#include <cups/ipp.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -365,6 +364,8 @@ bool checkMasks(const Address &ip, const QString &name, const QList<Interface> &
             hit = name.compare(mask.name, Qt::CaseInsensitive) == 0
                 || (mask.name.startsWith(QLatin1Char('.')) && name.size() >= mask.name.size() && name.endsWith(mask.name, Qt::CaseInsensitive));
             break;
+        case AccessModel::Mask::Lost:
+            break;
         case AccessModel::Mask::Ip:
             hit = true;
             for (int i = 0; i < 4; ++i) {
@@ -382,8 +383,12 @@ bool checkMasks(const Address &ip, const QString &name, const QList<Interface> &
     return false;
 }
 
-void addName(AccessModel::Rule *rule, const QByteArray &name)
+void addName(AccessModel::Rule *rule, const QByteArray &name, int line)
 {
+    if (rule->sharedLists & 4) {
+        rule->lostLines << line;
+        return;
+    }
     rule->names << QString::fromUtf8(name);
 }
 
@@ -459,6 +464,10 @@ bool parseAccess(AccessModel::Rule *rule, const Line &line)
                 // "Bad netmask value": the whole line counts as unknown.
                 return false;
             }
+            if (rule->sharedLists & (is(name, "Allow") ? 1 : 2)) {
+                mask.kind = AccessModel::Mask::Lost;
+                rule->lostLines << line.number;
+            }
             masks.append(mask);
         }
         return true;
@@ -488,7 +497,7 @@ bool parseAccess(AccessModel::Rule *rule, const Line &line)
             rule->level = 2;
         } else if (is(value, "system")) {
             rule->level = 2;
-            addName(rule, "@SYSTEM");
+            addName(rule, "@SYSTEM", line.number);
         } else {
             return false;
         }
@@ -496,7 +505,7 @@ bool parseAccess(AccessModel::Rule *rule, const Line &line)
         return true;
     }
     if (is(name, "AuthGroupName")) {
-        addName(rule, value);
+        addName(rule, value, line.number);
         rule->lines << line.number;
         return true;
     }
@@ -544,7 +553,7 @@ bool parseAccess(AccessModel::Rule *rule, const Line &line)
             if (end < value.size()) {
                 ++end;
             }
-            addName(rule, word);
+            addName(rule, word, line.number);
             at = end;
             while (at < value.size() && isSpace(value.at(at))) {
                 ++at;
@@ -565,6 +574,145 @@ bool parseAccess(AccessModel::Rule *rule, const Line &line)
         return true;
     }
     return false;
+}
+
+// The operation names the scheduler reads in a policy's <Limit> (libcups' ippOpValue: any
+// letter case, "0x" and a hexadecimal code, and a few older names); 0 is "All".
+int operationCode(const QByteArray &name)
+{
+    if (name.startsWith("0x")) {
+        return int(strtol(name.constData() + 2, nullptr, 16));
+    }
+    static const struct {
+        const char *name;
+        int code;
+    } names[] = {
+    {"Print-Job", 0x0002},
+    {"Print-URI", 0x0003},
+    {"Validate-Job", 0x0004},
+    {"Create-Job", 0x0005},
+    {"Send-Document", 0x0006},
+    {"Send-URI", 0x0007},
+    {"Cancel-Job", 0x0008},
+    {"Get-Job-Attributes", 0x0009},
+    {"Get-Jobs", 0x000a},
+    {"Get-Printer-Attributes", 0x000b},
+    {"Hold-Job", 0x000c},
+    {"Release-Job", 0x000d},
+    {"Restart-Job", 0x000e},
+    {"Pause-Printer", 0x0010},
+    {"Resume-Printer", 0x0011},
+    {"Purge-Jobs", 0x0012},
+    {"Set-Printer-Attributes", 0x0013},
+    {"Set-Job-Attributes", 0x0014},
+    {"Get-Printer-Supported-Values", 0x0015},
+    {"Create-Printer-Subscriptions", 0x0016},
+    {"Create-Job-Subscriptions", 0x0017},
+    {"Get-Subscription-Attributes", 0x0018},
+    {"Get-Subscriptions", 0x0019},
+    {"Renew-Subscription", 0x001a},
+    {"Cancel-Subscription", 0x001b},
+    {"Get-Notifications", 0x001c},
+    {"(Send-Notifications)", 0x001d},
+    {"Get-Resource-Attributes", 0x001e},
+    {"(Get-Resource-Data)", 0x001f},
+    {"Get-Resources", 0x0020},
+    {"(Get-Printer-Support-Files)", 0x0021},
+    {"Enable-Printer", 0x0022},
+    {"Disable-Printer", 0x0023},
+    {"Pause-Printer-After-Current-Job", 0x0024},
+    {"Hold-New-Jobs", 0x0025},
+    {"Release-Held-New-Jobs", 0x0026},
+    {"Deactivate-Printer", 0x0027},
+    {"Activate-Printer", 0x0028},
+    {"Restart-Printer", 0x0029},
+    {"Shutdown-Printer", 0x002a},
+    {"Startup-Printer", 0x002b},
+    {"Reprocess-Job", 0x002c},
+    {"Cancel-Current-Job", 0x002d},
+    {"Suspend-Current-Job", 0x002e},
+    {"Resume-Job", 0x002f},
+    {"Promote-Job", 0x0030},
+    {"Schedule-Job-After", 0x0031},
+    {"Cancel-Document", 0x0033},
+    {"Get-Document-Attributes", 0x0034},
+    {"Get-Documents", 0x0035},
+    {"Delete-Document", 0x0036},
+    {"Set-Document-Attributes", 0x0037},
+    {"Cancel-Jobs", 0x0038},
+    {"Cancel-My-Jobs", 0x0039},
+    {"Resubmit-Job", 0x003a},
+    {"Close-Job", 0x003b},
+    {"Identify-Printer", 0x003c},
+    {"Validate-Document", 0x003d},
+    {"Add-Document-Images", 0x003e},
+    {"Acknowledge-Document", 0x003f},
+    {"Acknowledge-Identify-Printer", 0x0040},
+    {"Acknowledge-Job", 0x0041},
+    {"Fetch-Document", 0x0042},
+    {"Fetch-Job", 0x0043},
+    {"Get-Output-Device-Attributes", 0x0044},
+    {"Update-Active-Jobs", 0x0045},
+    {"Deregister-Output-Device", 0x0046},
+    {"Update-Document-Status", 0x0047},
+    {"Update-Job-Status", 0x0048},
+    {"Update-Output-Device-Attributes", 0x0049},
+    {"Get-Next-Document-Data", 0x004a},
+    {"Allocate-Printer-Resources", 0x004b},
+    {"Create-Printer", 0x004c},
+    {"Deallocate-Printer-Resources", 0x004d},
+    {"Delete-Printer", 0x004e},
+    {"Get-Printers", 0x004f},
+    {"Shutdown-One-Printer", 0x0050},
+    {"Startup-One-Printer", 0x0051},
+    {"Cancel-Resource", 0x0052},
+    {"Create-Resource", 0x0053},
+    {"Install-Resource", 0x0054},
+    {"Send-Resource-Data", 0x0055},
+    {"Set-Resource-Attributes", 0x0056},
+    {"Create-Resource-Subscriptions", 0x0057},
+    {"Create-System-Subscriptions", 0x0058},
+    {"Disable-All-Printers", 0x0059},
+    {"Enable-All-Printers", 0x005a},
+    {"Get-System-Attributes", 0x005b},
+    {"Get-System-Supported-Values", 0x005c},
+    {"Pause-All-Printers", 0x005d},
+    {"Pause-All-Printers-After-Current-Job", 0x005e},
+    {"Register-Output-Device", 0x005f},
+    {"Restart-System", 0x0060},
+    {"Resume-All-Printers", 0x0061},
+    {"Set-System-Attributes", 0x0062},
+    {"Shutdown-All-Printers", 0x0063},
+    {"Startup-All-Printers", 0x0064},
+    {"windows-ext", 0x4000},
+    {"CUPS-Get-Default", 0x4001},
+    {"CUPS-Get-Printers", 0x4002},
+    {"CUPS-Add-Modify-Printer", 0x4003},
+    {"CUPS-Delete-Printer", 0x4004},
+    {"CUPS-Get-Classes", 0x4005},
+    {"CUPS-Add-Modify-Class", 0x4006},
+    {"CUPS-Delete-Class", 0x4007},
+    {"CUPS-Accept-Jobs", 0x4008},
+    {"CUPS-Reject-Jobs", 0x4009},
+    {"CUPS-Set-Default", 0x400a},
+    {"CUPS-Get-Devices", 0x400b},
+    {"CUPS-Get-PPDs", 0x400c},
+    {"CUPS-Move-Job", 0x400d},
+    {"CUPS-Authenticate-Job", 0x400e},
+    {"CUPS-Get-PPD", 0x400f},
+    {"CUPS-Get-Document", 0x4027},
+    {"CUPS-Create-Local-Printer", 0x4028},
+        {"Create-Job-Subscription", 0x0017},
+        {"Create-Printer-Subscription", 0x0016},
+        {"CUPS-Add-Class", 0x4006},
+        {"CUPS-Add-Printer", 0x4003},
+    };
+    for (const auto &each : names) {
+        if (qstricmp(name.constData(), each.name) == 0) {
+            return each.code;
+        }
+    }
+    return -1;
 }
 
 unsigned methodBit(const QByteArray &word)
@@ -818,6 +966,7 @@ AccessModel AccessModel::fromData(const QByteArray &bytes)
                         continue;
                     }
                     Rule copy = model.m_locations.at(parent);
+                    copy.sharedLists = (copy.allow.isEmpty() ? 0 : 1) | (copy.deny.isEmpty() ? 0 : 2) | (copy.names.isEmpty() ? 0 : 4);
                     copy.methods = 0;
                     copy.lines << inner.number;
                     for (const QByteArray &word : words(inner.value)) {
@@ -860,14 +1009,14 @@ AccessModel AccessModel::fromData(const QByteArray &bytes)
                     Rule rule;
                     rule.lines << inner.number;
                     for (const QByteArray &word : words(inner.value)) {
-                        if (is(word, "All")) {
-                            rule.operations << QStringLiteral("all");
-                        } else if (ippOpValue(word.constData()) != IPP_OP_CUPS_INVALID) {
-                            rule.operations << QString::fromLatin1(ippOpString(ippOpValue(word.constData()))).toLower();
+                        // "Bad IPP operation name": the scheduler skips the word.
+                        const int code = is(word, "All") ? 0 : operationCode(word);
+                        if (code >= 0) {
+                            rule.operations << code;
                         }
                     }
                     if (rule.operations.isEmpty()) {
-                        rule.operations << QStringLiteral("all");
+                        rule.operations << 0;
                     }
                     op = policy.limits.size();
                     policy.limits.append(rule);
@@ -911,21 +1060,32 @@ AccessModel AccessModel::fromData(const QByteArray &bytes)
     Policy &builtIn = model.m_builtInDefault;
     builtIn.name = QStringLiteral("default");
     Rule print;
-    print.operations = QStringList{QStringLiteral("create-job"), QStringLiteral("print-job"), QStringLiteral("print-uri"), QStringLiteral("validate-job")};
+    print.operations = {0x0005, 0x0002, 0x0003, 0x0004}; // Create-Job, Print-Job, Print-URI, Validate-Job
     Rule owner;
     owner.orderDenyAllow = true;
     owner.level = 1;
     owner.names = QStringList{QStringLiteral("@OWNER"), QStringLiteral("@SYSTEM")};
-    owner.operations = QStringList{QStringLiteral("cancel-job"), QStringLiteral("send-document")};
+    owner.operations = {0x0006, 0x0008}; // Send-Document, Cancel-Job, ...
     Rule admin;
     admin.type = -1;
     admin.level = 1;
     admin.names = QStringList{QStringLiteral("@SYSTEM")};
-    admin.operations = QStringList{QStringLiteral("pause-printer"), QStringLiteral("cups-add-modify-printer")};
+    admin.operations = {0x0010, 0x4003}; // Pause-Printer, CUPS-Add-Modify-Printer, ...
     Rule any;
-    any.operations = QStringList{QStringLiteral("all")};
+    any.operations = {0};
     builtIn.limits = {print, owner, admin, any};
     return model;
+}
+
+QList<int> AccessModel::lostLines() const
+{
+    QList<int> lines;
+    for (const Rule &rule : m_locations) {
+        lines << rule.lostLines;
+    }
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
 }
 
 const AccessModel::Policy *AccessModel::findPolicy(const QString &name) const
@@ -965,16 +1125,16 @@ QString AccessModel::effectivePolicy(const QString &policy) const
     return &found == &m_builtInDefault ? QString() : found.name;
 }
 
-const AccessModel::Rule *AccessModel::findPolicyOp(const Policy &policy, const QString &operation) const
+const AccessModel::Rule *AccessModel::findPolicyOp(const Policy &policy, int operation) const
 {
     // cupsdFindPolicyOp: the first limit naming the operation, else the first "All".
     for (const Rule &limit : policy.limits) {
-        if (limit.operations.contains(operation.toLower())) {
+        if (limit.operations.contains(operation)) {
             return &limit;
         }
     }
     for (const Rule &limit : policy.limits) {
-        if (limit.operations.contains(QStringLiteral("all"))) {
+        if (limit.operations.contains(0)) {
             return &limit;
         }
     }
@@ -986,9 +1146,8 @@ QStringList AccessModel::unnamedOperations(const QString &policy) const
     QStringList missing;
     const Policy &found = queuePolicy(policy);
     for (Question question : {Question::Print, Question::CancelOther, Question::Pause, Question::AddModify}) {
-        const QString operation = QString::fromLatin1(operationName(question));
-        if (!findPolicyOp(found, operation)) {
-            missing << operation;
+        if (!findPolicyOp(found, operationCode(operationName(question)))) {
+            missing << QString::fromLatin1(operationName(question));
         }
     }
     return missing;
@@ -1297,7 +1456,7 @@ AccessModel::Answer AccessModel::ask(Question question, const Client &client, co
     }
     const Rule *location = findLocation(path, method);
     const bool ipp = isQueueQuestion(question);
-    const Rule *operation = ipp ? findPolicyOp(queuePolicy(queue.policy), QString::fromLatin1(operationName(question))) : nullptr;
+    const Rule *operation = ipp ? findPolicyOp(queuePolicy(queue.policy), operationCode(operationName(question))) : nullptr;
     const QString owner = question == Question::CancelOther ? QStringLiteral("\x01another user") : QString();
     const QString claimed = client.user.name;
 
@@ -1342,10 +1501,23 @@ AccessModel::Answer AccessModel::ask(Question question, const Client &client, co
         break;
     }
     answer.names = signInNames(asked);
-    const int type = asked->type == -1 ? m_defaultAuthType : asked->type;
-    // Kerberos only: a password is not offered; on the local socket the scheduler takes the
-    // peer's credentials instead.
-    answer.kerberos = type == 2 && !client.socket;
+    answer.byName = ipp && asked == operation && operation->type == 0 && !operation->names.isEmpty();
+    // The way of signing in the scheduler offers (send_http_error, cupsdSendError): for a
+    // queue's operation the AuthType of the queue's location, or without one the
+    // operation's limit; otherwise the rule that asked. Kerberos alone means no password will
+    // do, but a password offered passes any rule, Negotiate ones too (cupsdIsAuthorized takes
+    // Basic for every type); on the local socket the peer's credentials count.
+    const Rule *offering = asked;
+    if (ipp && asked == operation) {
+        const Rule *queueLocation = findLocation(QStringLiteral("/printers/") + queue.name, 16);
+        offering = queueLocation && queueLocation->type != 0 ? queueLocation : operation;
+    }
+    const int offered = !offering || offering->type <= 0 ? m_defaultAuthType : offering->type;
+    // And a password is turned away ("Basic authentication is not enabled") wherever the
+    // request's location wants Kerberos, whatever was offered (cupsdAuthorize, as the
+    // scheduler here does it).
+    const int locationType = !location || location->type == -1 ? m_defaultAuthType : location->type;
+    answer.kerberos = (offered == 2 || locationType == 2) && !client.socket;
     if (client.user.name.isEmpty()) {
         return finish(Verdict::SignIn);
     }

@@ -56,6 +56,11 @@ public:
         bool kerberos = false;
         /** Refused because no limit of the policy names the operation (the scheduler then fails every such request). */
         bool noLimit = false;
+        /**
+         * The rule that asks has no AuthType: the scheduler takes the user name an IPP request
+         * gives, without a password, and asks for one only when that name is not let in.
+         */
+        bool byName = false;
         /** The file's lines that decided, numbered from 1. */
         QList<int> lines;
         /** "allowed", "sign-in:valid-user", "sign-in:alice,@staff", "sign-in:kerberos:valid-user", "refused", "unreachable". */
@@ -105,11 +110,15 @@ public:
     QString effectivePolicy(const QString &policy) const;
     /** The operations (of `Print-Job`, `Cancel-Job`, `Pause-Printer`, `CUPS-Add-Modify-Printer`) that no limit of `policy` names. */
     QStringList unnamedOperations(const QString &policy) const;
+    /** The lines whose Allow, Deny or Require values the scheduler loses (see Rule::sharedLists). */
+    QList<int> lostLines() const;
+
     /** Whether the file has a policy of that name (without regard to case). */
     bool hasPolicy(const QString &policy) const;
 
     struct Mask {
-        enum Kind { Name, Ip, Interface } kind = Ip;
+        /** Lost: a value the scheduler does not keep (see Rule::sharedLists); it matches nothing. */
+        enum Kind { Name, Ip, Interface, Lost } kind = Ip;
         QString name;
         std::array<quint32, 4> ip{};
         std::array<quint32, 4> mask{};
@@ -120,7 +129,7 @@ public:
     struct Rule {
         QString path; ///< a location's path; empty in a policy
         unsigned methods = 127; ///< for a location: the methods it governs
-        QStringList operations; ///< for a policy's limit: the operations it names (lower case), "all"
+        QList<int> operations; ///< for a policy's limit: the IPP operation codes it names, 0 for "All"
         bool orderDenyAllow = true; ///< no Order line: allow unless denied
         QList<Mask> allow;
         QList<Mask> deny;
@@ -129,6 +138,14 @@ public:
         bool satisfyAll = true;
         QStringList names;
         QList<int> lines;
+        /**
+         * Which of allow, deny and names a <Limit> of a location took over from the lines
+         * before it (1, 2, 4). cupsd 2.4 copies them without their copy function, so a value
+         * a limit adds to such a list is kept as a pointer to memory it reuses: it never
+         * matches as written (found by asking the scheduler).
+         */
+        int sharedLists = 0;
+        QList<int> lostLines;
     };
 
     struct Listener {
@@ -147,7 +164,7 @@ private:
         QList<Rule> limits;
     };
     const Rule *findLocation(const QString &path, unsigned method) const;
-    const Rule *findPolicyOp(const Policy &policy, const QString &operation) const;
+    const Rule *findPolicyOp(const Policy &policy, int operation) const;
     const Policy *findPolicy(const QString &name) const;
     const Policy &queuePolicy(const QString &name) const;
 

@@ -3,6 +3,8 @@
 
 #include "config/accessrules.h"
 
+#include "config/accessmodel.h"
+
 #include <KLocalizedString>
 
 #include <QHash>
@@ -81,14 +83,28 @@ struct Rule {
     QList<ConfigNode> lines;
 };
 
-QString ruleValue(const QString &value)
+// The addresses of an Allow or Deny value as the scheduler reads them (parse_aaa): any
+// white space separates them, and a leading "from" is dropped, with or without a space after
+// it ("Allow fromall" allows all).
+QStringList ruleValues(const QString &value)
 {
-    QString text = value.trimmed();
-    // "Allow from all" is the Apache spelling the scheduler also reads.
-    if (text.startsWith(QLatin1String("from "), Qt::CaseInsensitive)) {
-        text = text.mid(5).trimmed();
+    QStringList values;
+    QString rest = value.trimmed();
+    while (!rest.isEmpty()) {
+        if (rest.startsWith(QLatin1String("from"), Qt::CaseInsensitive)) {
+            rest = rest.mid(4).trimmed();
+            if (rest.isEmpty()) {
+                break;
+            }
+        }
+        int end = 0;
+        while (end < rest.size() && !rest.at(end).isSpace()) {
+            ++end;
+        }
+        values << rest.left(end);
+        rest = rest.mid(end).trimmed();
     }
-    return text;
+    return values;
 }
 
 // Names that only reach this machine, which the scheduler lets in anyway.
@@ -117,11 +133,14 @@ Reach evaluate(const QList<ConfigNode> &lines)
                 denyFirst = false;
             }
         } else if (is(line.name(), "Allow") || is(line.name(), "Deny")) {
-            const QString value = ruleValue(line.value());
-            if (value.isEmpty() || is(value, "none") || isThisComputer(value)) {
-                continue;
+            for (const QString &value : ruleValues(line.value())) {
+                // "*" alone is a host name pattern that names no host: the scheduler drops
+                // the "*" and matches the empty rest against nothing.
+                if (value.isEmpty() || is(value, "none") || isThisComputer(value) || value == QLatin1String("*")) {
+                    continue;
+                }
+                (is(line.name(), "Allow") ? allows : denies) << value;
             }
-            (is(line.name(), "Allow") ? allows : denies) << (value == QLatin1String("*") ? QStringLiteral("all") : value);
         }
     }
     const auto hasAll = [](const QStringList &values) {
@@ -186,7 +205,7 @@ QList<Rule> rules(const QList<ConfigNode> &locations)
 // "Require user @SYSTEM" in words: who must sign in. Read in order, as the scheduler
 // does: an AuthType other than None asks for some valid user unless a Require says who,
 // and "AuthType None" lets anyone in again.
-QString requireWords(const QList<ConfigNode> &lines)
+QString requireWords(const QList<ConfigNode> &lines, bool ippOperation = false)
 {
     // As the scheduler reads them (parse_aaa, cupsdIsAuthorized): without an AuthType other
     // than None, "Require valid-user" asks nobody for anything; AuthType Negotiate wants a
@@ -242,6 +261,10 @@ QString requireWords(const QList<ConfigNode> &lines)
             return QString();
         }
         who = i18n("any user with a password");
+    }
+    if (!authenticates && ippOperation) {
+        // Without an AuthType the scheduler takes the user name an IPP request gives.
+        return i18n("%1, by the user name a request gives, without a password", who);
     }
     if (is(type, "Negotiate")) {
         return i18n("%1, with a Kerberos ticket", who);
@@ -392,19 +415,38 @@ bool asksForPassword(const ConfigNode &policy, const char *operation)
 
 QString policySummary(const ConfigNode &policy)
 {
-    const auto who = [](const ConfigNode *limit) {
-        if (!limit) {
+    // The policy alone decides: a server that listens everywhere and lets every address
+    // post, asked from another computer and from this one.
+    ConfigNode root;
+    root.addChildNode(ConfigNode(QStringLiteral("Listen"), QStringLiteral("*:631"), false));
+    ConfigNode everyone(QStringLiteral("Location"), QStringLiteral("/"), false);
+    everyone.setBlock(true);
+    everyone.addChildNode(ConfigNode(QStringLiteral("Order"), QStringLiteral("deny,allow"), false));
+    root.addChildNode(everyone);
+    root.addChildNode(policy);
+    const AccessModel model = AccessModel::fromData(root.toData());
+    AccessModel::Client elsewhere;
+    elsewhere.address = QStringLiteral("198.51.100.7");
+    AccessModel::Client here;
+    here.address = QStringLiteral("127.0.0.1");
+    const AccessModel::Queue queue{QStringLiteral("queue"), policy.value()};
+    const auto who = [&](AccessModel::Question question, const char *operation) {
+        const AccessModel::Answer away = model.ask(question, elsewhere, queue);
+        if (away.noLimit) {
             // The scheduler fails every operation that no limit of the policy names.
             return i18n("nobody (no limit names it)");
         }
-        const Reach reach = blockReach(*limit);
-        if (reach.isLocalOnly()) {
-            return i18n("this computer only");
+        if (away.verdict == AccessModel::Verdict::Allowed) {
+            return i18n("anyone");
         }
-        const QString user = requireWords(limit->childNodes());
-        return user.isEmpty() ? i18n("anyone") : user;
+        if (away.verdict == AccessModel::Verdict::SignIn) {
+            const ConfigNode *limit = governing(policy, operation);
+            const QString user = limit ? requireWords(limit->childNodes(), true) : QString();
+            return user.isEmpty() ? (away.names.isEmpty() ? i18n("any user with a password") : joined(away.names)) : user;
+        }
+        return model.ask(question, here, queue).verdict == AccessModel::Verdict::Refused ? i18n("nobody") : i18n("this computer only");
     };
-    return i18n("printing: %1; administration: %2", who(governing(policy, "Print-Job")), who(governing(policy, "Pause-Printer")));
+    return i18n("printing: %1; administration: %2", who(AccessModel::Question::Print, "Print-Job"), who(AccessModel::Question::Pause, "Pause-Printer"));
 }
 
 QList<QPair<int, QStringList>> shadowedOperations(const ConfigNode &policy)

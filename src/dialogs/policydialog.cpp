@@ -3,6 +3,7 @@
 
 #include "dialogs/policydialog.h"
 
+#include "config/accessmodel.h"
 #include "config/accessrules.h"
 #include "config/filetext.h"
 #include "dialogs/limitlist.h"
@@ -94,6 +95,19 @@ void PolicyDialog::markShadowed()
             m_limits->topLevelItem(i)->setToolTip(0, QString());
             m_limits->topLevelItem(i)->setIcon(0, QIcon());
         }
+    }
+    // An operation that no limit names (and no "All" covers) fails on every queue that
+    // follows the policy: the scheduler has no rule to judge it by.
+    policy.setValue(QStringLiteral("checked"));
+    policy.setBlock(true);
+    ConfigNode root;
+    root.addChildNode(policy);
+    const QStringList unnamed = AccessModel::fromData(root.toData()).unnamedOperations(policy.value());
+    if (!unnamed.isEmpty() && m_limits->topLevelItemCount() > 0) {
+        notes << i18np("No limit names %2: the server fails it on every queue that follows this policy. Add a limit for it, or one for All.",
+                       "No limit names %2: the server fails them on every queue that follows this policy. Add a limit for them, or one for All.",
+                       unnamed.size(),
+                       AccessRules::joined(unnamed));
     }
     notes.removeDuplicates();
     m_shadowed->setText(notes.join(QLatin1Char(' ')));

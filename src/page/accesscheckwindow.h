@@ -9,8 +9,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
-class QTreeWidget;
+class QTableWidget;
 
 /**
  * "Check Access...": who may do what on the server once it runs the file as it stands in the
@@ -25,20 +26,24 @@ class AccessCheckWindow : public QDialog
 public:
     explicit AccessCheckWindow(QWidget *parent = nullptr);
 
-    /** The file to judge and the server's queues with the policies they will follow. */
-    void setFile(const QByteArray &bytes, const QList<AccessModel::Queue> &queues);
+    /** The file to judge on `server`, and the server's queues with the policies they will follow. */
+    void setFile(const QString &server, const QByteArray &bytes, const QList<AccessModel::Queue> &queues);
 
     /** An answer in words: "Allowed", "After signing in: any user with a password", "Refused". */
     static QString answerWords(const AccessModel::Answer &answer);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refresh();
 
+    QLabel *m_subject;
     QComboBox *m_client;
     QLineEdit *m_user;
     QLineEdit *m_groups;
     QCheckBox *m_local;
-    QTreeWidget *m_answers;
+    QTableWidget *m_answers;
     AccessModel m_model;
     QList<AccessModel::Queue> m_queues;
 };

@@ -1359,7 +1359,7 @@ void CupsConfigurationModule::addButtonsAndStateLine()
         for (const QueueList::Queue &queue : known) {
             queues << AccessModel::Queue{queue.name, queue.opPolicy};
         }
-        window.setFile(uploadBytes(), queues);
+        window.setFile(m_session->serverName(), uploadBytes(), queues);
         window.exec();
         m_checkAccess->setFocus();
     });

@@ -5,6 +5,7 @@
 
 #include "config/filediff.h"
 
+#include "config/accessmodel.h"
 #include "config/accessrules.h"
 #include "config/confignode.h"
 #include "config/cupsversions.h"
@@ -138,6 +139,17 @@ void PendingChanges::showWindow(QWidget *parent)
     const QStringList shadowed = AccessRules::shadowedNotes(ConfigNode::fromFileData(upload));
     for (const QString &note : shadowed) {
         window.addNote(note);
+    }
+    const QList<int> lost = AccessModel::fromData(upload).lostLines();
+    if (!lost.isEmpty()) {
+        QStringList numbers;
+        for (int line : lost) {
+            numbers << QString::number(line);
+        }
+        window.addNote(i18np("The scheduler loses the addresses or names of line %2: a limit takes over the Allow, Deny and Require lines of its location above it and cannot add to them. Write the location's own lines after the limit instead.",
+                             "The scheduler loses the addresses or names of lines %2: a limit takes over the Allow, Deny and Require lines of its location above it and cannot add to them. Write the location's own lines after the limit instead.",
+                             numbers.size(),
+                             AccessRules::joined(numbers)));
     }
     window.exec();
 }

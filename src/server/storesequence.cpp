@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -485,8 +486,15 @@ StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
                 ignored << logged;
             }
         }
-        outcome.state = ignored.isEmpty() ? i18n("Stored; the server is running with the new configuration")
-                                          : i18np("Stored; the server ignores %1 line of it", "Stored; the server ignores %1 lines of it", ignored.size());
+        QSet<int> ignoredLines;
+        for (const UploadCheck::Complaint &complaint : std::as_const(ignored)) {
+            if (complaint.line > 0) {
+                ignoredLines.insert(complaint.line);
+            }
+        }
+        outcome.state = ignored.isEmpty()      ? i18n("Stored; the server is running with the new configuration")
+            : ignoredLines.isEmpty()           ? i18n("Stored; the server reported problems with it")
+                                               : i18np("Stored; the server ignores %1 line of it", "Stored; the server ignores %1 lines of it", ignoredLines.size());
     }
     // The queues follow the file they may name a new policy of, on a server that runs it.
     if (after.ok || after.refused) {

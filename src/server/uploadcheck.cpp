@@ -193,10 +193,14 @@ bool readComplaint(const QString &schedulerLine, Complaint *complaint)
     static const QRegularExpression verdicts(QStringLiteral("(is OK\\.|contains errors\\.)$"));
     // Run by an ordinary user, the check cannot give its scratch folders the scheduler's owners.
     static const QRegularExpression machineNotes(QStringLiteral("^(cupsdLoadBanners:|Hostname lookup for |Unable to change (permissions|ownership) of )"));
+    // What a policy without some lines gets from the scheduler (set_policy_defaults): notes,
+    // not lines it ignores. The operations no limit names are said where policies are shown.
+    static const QRegularExpression policyDefaults(
+        QStringLiteral("^No (JobPrivateAccess|JobPrivateValues|SubscriptionPrivateAccess|SubscriptionPrivateValues|limit for \\S+) defined in policy "));
     // "... at line 205." or "... on line 199 of /etc/cups/cupsd.conf."
     static const QRegularExpression lineNumber(QStringLiteral("\\s+(?:at|on) line (\\d+)(?: of \\S+)?\\.?$"));
     const QString text = schedulerLine.trimmed();
-    if (text.isEmpty() || verdicts.match(text).hasMatch() || machineNotes.match(text).hasMatch()) {
+    if (text.isEmpty() || verdicts.match(text).hasMatch() || machineNotes.match(text).hasMatch() || policyDefaults.match(text).hasMatch()) {
         return false;
     }
     const QRegularExpressionMatch match = lineNumber.match(text);

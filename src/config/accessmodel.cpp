@@ -1032,7 +1032,9 @@ AccessModel AccessModel::fromData(const QByteArray &bytes)
             continue;
         }
         if (is(line.name, "Listen") || is(line.name, "Port") || is(line.name, "SSLListen") || is(line.name, "SSLPort")) {
-            for (const Listener &each : listeners(line.value, line.number)) {
+            const bool ssl = is(line.name, "SSLListen") || is(line.name, "SSLPort");
+            for (Listener each : listeners(line.value, line.number)) {
+                each.ssl = ssl;
                 const bool duplicate = std::any_of(model.m_listeners.cbegin(), model.m_listeners.cend(), [&each](const Listener &other) {
                     return other.kind == each.kind && other.any == each.any && other.ip == each.ip && other.path == each.path && other.host == each.host
                         && other.port == each.port;
@@ -1197,10 +1199,18 @@ const AccessModel::Rule *AccessModel::findLocation(const QString &path, unsigned
 
 bool AccessModel::reachable(const Client &client, QList<int> *lines) const
 {
+    // An SSLListen address speaks TLS from the first byte: a client that starts in plain text
+    // (libcups unless told Encryption Always) cannot use it.
+    QList<Listener> usable;
+    for (const Listener &listener : m_listeners) {
+        if (!listener.ssl || client.encryptsAlways) {
+            usable << listener;
+        }
+    }
     if (client.via.isEmpty()) {
         // Anywhere the file listens: a loopback or socket client reaches every listener of
         // this computer, another one every listener not on loopback.
-        for (const Listener &listener : m_listeners) {
+        for (const Listener &listener : std::as_const(usable)) {
             bool takes = false;
             if (client.socket) {
                 takes = listener.kind == Listener::Socket;
@@ -1222,7 +1232,7 @@ bool AccessModel::reachable(const Client &client, QList<int> *lines) const
         return false;
     }
     if (client.via.startsWith(QLatin1Char('/'))) {
-        for (const Listener &listener : m_listeners) {
+        for (const Listener &listener : std::as_const(usable)) {
             if (listener.kind == Listener::Socket && listener.path == client.via) {
                 if (lines) {
                     *lines << listener.line;
@@ -1242,7 +1252,7 @@ bool AccessModel::reachable(const Client &client, QList<int> *lines) const
     Address address;
     bool v6 = false;
     const bool numeric = clientAddress(host, &address, &v6);
-    for (const Listener &listener : m_listeners) {
+    for (const Listener &listener : std::as_const(usable)) {
         if (listener.kind == Listener::Socket || listener.port != port) {
             continue;
         }
@@ -1253,6 +1263,9 @@ bool AccessModel::reachable(const Client &client, QList<int> *lines) const
             takes = (listener.kind == Listener::V6) == v6 && (listener.any || listener.ip == address);
         } else if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
             takes = listener.any || isLoopback(listener.ip, listener.kind == Listener::V6);
+        } else {
+            // A name: whatever it stands for, a wildcard address listens there.
+            takes = listener.any;
         }
         if (takes) {
             if (lines) {

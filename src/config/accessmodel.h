@@ -88,6 +88,8 @@ public:
         QString via;
         QList<Network> localNetworks;
         User user;
+        /** The client starts every connection with TLS (libcups' Encryption Always): it can use an SSLListen address. */
+        bool encryptsAlways = false;
         /** The scheduler's SystemGroup (cups-files.conf); Debian's default. */
         QStringList systemGroups{QStringLiteral("lpadmin"), QStringLiteral("sys"), QStringLiteral("root")};
     };
@@ -155,6 +157,7 @@ public:
         QString path;
         QString host; ///< a name the model cannot resolve
         int port = 0;
+        bool ssl = false; ///< SSLListen, SSLPort: TLS from the first byte
         int line = 0;
     };
 

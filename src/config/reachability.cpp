@@ -3,18 +3,12 @@
 
 #include "config/reachability.h"
 
-#include "config/accessrules.h"
-#include "config/listenaddress.h"
+#include "config/accessmodel.h"
 
 namespace Reachability
 {
 namespace
 {
-bool is(const QString &text, const char *word)
-{
-    return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-}
-
 QString bare(QString host)
 {
     if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))) {
@@ -29,67 +23,75 @@ bool isLoopback(const QString &host)
     return name == QLatin1String("localhost") || name.startsWith(QLatin1String("127.")) || name == QLatin1String("::1");
 }
 
-// Whether one Listen, Port, SSLListen or SSLPort line takes connections to host:port.
-bool takes(const ConfigNode &line, const QString &host, int port)
+// The clients the page may be, as the scheduler will see it.
+QList<AccessModel::Client> clients(const Page &page)
 {
-    if (is(line.name(), "Port") || is(line.name(), "SSLPort")) {
-        return !host.startsWith(QLatin1Char('/')) && line.value().trimmed().toInt() == port;
+    AccessModel::Client client;
+    client.encryptsAlways = page.encryptsAlways;
+    if (page.host.startsWith(QLatin1Char('/'))) {
+        client.socket = true;
+        client.via = page.host;
+        return {client};
     }
-    if (!is(line.name(), "Listen") && !is(line.name(), "SSLListen")) {
-        return false;
+    const QString host = page.host.contains(QLatin1Char(':')) && !page.host.startsWith(QLatin1Char('[')) ? QLatin1Char('[') + page.host + QLatin1Char(']') : page.host;
+    client.via = host + QLatin1Char(':') + QString::number(page.port);
+    if (isLoopback(page.host)) {
+        client.address = bare(page.host) == QLatin1String("::1") ? QStringLiteral("::1") : QStringLiteral("127.0.0.1");
+        return {client};
     }
-    QString address;
-    int listenPort = 0;
-    splitListenEntry(line.value().trimmed(), &address, &listenPort);
-    if (host.startsWith(QLatin1Char('/'))) {
-        return address == host;
-    }
-    if (listenPort != port) {
-        return false;
-    }
-    const QString listen = bare(address);
-    if (listen.isEmpty() || listen == QLatin1String("*") || listen == QLatin1String("0.0.0.0") || listen == QLatin1String("::")) {
+    // Stand-ins for this computer seen from the server: documentation addresses that no
+    // address rule of a real site names, one on the server's local network, one not.
+    AccessModel::Client near = client;
+    near.address = QStringLiteral("192.0.2.10");
+    near.localNetworks << AccessModel::Network{QString(), QStringLiteral("192.0.2.0/24")};
+    AccessModel::Client far = client;
+    far.address = QStringLiteral("198.51.100.7");
+    far.localNetworks = near.localNetworks;
+    return {near, far};
+}
+
+// Whether someone could still get in from the page's place: without a sign-in, or by
+// signing in with a password as someone who exists.
+bool getsIn(const AccessModel::Answer &answer, const Page &page)
+{
+    if (answer.verdict == AccessModel::Verdict::Allowed) {
         return true;
     }
-    // "localhost" is every loopback address the scheduler binds for that name.
-    return listen == bare(host) || (isLoopback(host) && isLoopback(listen) && (listen == QLatin1String("localhost") || is(host, "localhost")));
-}
-
-bool listensFor(const ConfigNode &root, const QString &host, int port)
-{
-    const QList<ConfigNode> &lines = root.childNodes();
-    return std::any_of(lines.cbegin(), lines.cend(), [&](const ConfigNode &line) {
-        return !line.isBlock() && takes(line, host, port);
+    if (answer.verdict != AccessModel::Verdict::SignIn || answer.kerberos) {
+        return false;
+    }
+    if (answer.names.isEmpty() || !page.exists) {
+        return true;
+    }
+    return std::any_of(answer.names.cbegin(), answer.names.cend(), [&page](const QString &name) {
+        if (name.compare(QLatin1String("@SYSTEM"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("@OWNER"), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+        return name.startsWith(QLatin1Char('@')) ? page.exists(name.mid(1), true) : page.exists(name, false);
     });
 }
+}
 
-QList<ConfigNode> locations(const ConfigNode &root)
+Loss lost(const QByteArray &loaded, const QByteArray &next, const Page &page)
 {
-    QList<ConfigNode> blocks;
-    for (const ConfigNode &line : root.childNodes()) {
-        if (line.isBlock() && is(line.name(), "Location")) {
-            blocks << line;
+    const AccessModel before = AccessModel::fromData(loaded);
+    const AccessModel after = AccessModel::fromData(next);
+    Loss loss;
+    const QList<AccessModel::Client> all = clients(page);
+    for (const AccessModel::Client &client : all) {
+        if (!before.reachable(client)) {
+            continue;
+        }
+        if (!after.reachable(client)) {
+            loss.address = true;
+            continue;
+        }
+        for (const AccessModel::Question question : {AccessModel::Question::ConfRead, AccessModel::Question::ConfWrite}) {
+            if (getsIn(before.ask(question, client), page) && !getsIn(after.ask(question, client), page)) {
+                loss.configuration = true;
+            }
         }
     }
-    return blocks;
-}
-
-// Whether a client from another computer may read and change the configuration.
-bool othersMayConfigure(const ConfigNode &root)
-{
-    const QList<ConfigNode> blocks = locations(root);
-    return !AccessRules::reach(blocks, QStringLiteral("/admin/conf"), QStringLiteral("GET")).isLocalOnly()
-        && !AccessRules::reach(blocks, QStringLiteral("/admin/conf"), QStringLiteral("PUT")).isLocalOnly();
-}
-}
-
-Loss lost(const ConfigNode &loaded, const ConfigNode &next, const QString &host, int port)
-{
-    Loss loss;
-    loss.address = listensFor(loaded, host, port) && !listensFor(next, host, port);
-    // The scheduler lets in every client it sees as "localhost" whatever the rules say.
-    const bool local = host.startsWith(QLatin1Char('/')) || isLoopback(host);
-    loss.configuration = !local && othersMayConfigure(loaded) && !othersMayConfigure(next);
     return loss;
 }
 }

@@ -3,21 +3,23 @@
 
 #pragma once
 
-#include "config/confignode.h"
-
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 /**
- * Whether a configuration still lets a client in where another one did: the address the
- * client uses (host and port, or the local socket), and the rules of the configuration
- * file's location, /admin/conf, for reading and for changing it.
+ * Whether a configuration still lets this page in where another one did: the address it
+ * connects to (host and port, or the local socket), and reading and changing the
+ * configuration from where it stands and as whom, as the scheduler decides it.
  */
 namespace Reachability
 {
 struct Loss {
-    /** The file no longer listens where the client connects. */
+    /** The file no longer listens where the page connects. */
     bool address = false;
-    /** The rules of /admin/conf no longer let a client from another computer in. */
+    /** The page could still connect, but no longer read or change the configuration. */
     bool configuration = false;
 
     bool any() const
@@ -26,11 +28,27 @@ struct Loss {
     }
 };
 
+/** Where the page stands. */
+struct Page {
+    /** The host it connects to: a name, an address or a socket path. */
+    QString host;
+    int port = 631;
+    /** It starts every connection with TLS (Encryption Always). */
+    bool encryptsAlways = false;
+    /**
+     * Whether a user (or, with `group`, a group) of that name exists where the server checks
+     * passwords. The page may sign in as anyone the password prompt is given, so a rule is a
+     * way in while it names someone who exists; without this, every name counts.
+     */
+    std::function<bool(const QString &name, bool group)> exists;
+};
+
 /**
- * What a client reaching the scheduler at `host` (a name, an address or a socket path) and
- * `port` loses when `loaded` is replaced by `next`. Only what the loaded file allowed can be
- * lost: a client whose address no Listen line of `loaded` names (a name the page cannot
- * resolve, say) loses nothing here.
+ * What the page loses when the server's `loaded` file is replaced by `next`. Only what the
+ * loaded file allowed can be lost: a page whose address no Listen line of `loaded` takes (a
+ * name the page cannot resolve, say) loses nothing here. From another computer the page's
+ * own address is not known: a loss for a computer of the server's local network or for one
+ * elsewhere counts.
  */
-Loss lost(const ConfigNode &loaded, const ConfigNode &next, const QString &host, int port);
+Loss lost(const QByteArray &loaded, const QByteArray &next, const Page &page);
 }

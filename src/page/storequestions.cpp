@@ -20,7 +20,7 @@ bool askStoreAnyway(QWidget *parent, const QString &server, const Reachability::
     }
     if (loss.configuration) {
         lost << i18n(
-            "The new rules for /admin/conf refuse other computers, so this page, which reaches %1 over the network, could no longer read or "
+            "Under the new rules the server %1 would refuse this page from where it connects, whoever signs in: it could no longer read or "
             "change the configuration.",
             server);
     }

@@ -15,6 +15,9 @@
 
 #include <memory>
 
+#include <grp.h>
+#include <pwd.h>
+
 ServerSession::ServerSession(QObject *parent)
     : QObject(parent)
 {
@@ -157,7 +160,15 @@ StoreSequence::Outcome ServerSession::store(const ConfigNode &file, const QByteA
     // A file without any address is refused by the store sequence itself.
     const ServerTransfer::Target to = target();
     if (UploadCheck::listensSomewhere(file)) {
-        const Reachability::Loss loss = Reachability::lost(ConfigNode::fromFileData(m_serverBytes), file, QString::fromUtf8(to.host), to.port);
+        Reachability::Page page;
+        page.host = QString::fromUtf8(to.host);
+        page.port = to.port;
+        page.encryptsAlways = to.encryption == ServerTransfer::Always;
+        page.exists = [](const QString &name, bool group) {
+            const QByteArray bytes = name.toLocal8Bit();
+            return group ? getgrnam(bytes.constData()) != nullptr : getpwnam(bytes.constData()) != nullptr;
+        };
+        const Reachability::Loss loss = Reachability::lost(m_serverBytes, bytes, page);
         bool storeAnyway = false;
         if (loss.any()) {
             Q_EMIT cutOffAhead(loss, &storeAnyway);

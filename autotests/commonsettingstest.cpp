@@ -244,6 +244,10 @@ void CommonSettingsTest::likeLibcups_data()
             }
         }
     }
+    // Sharing on and off again where no location has a rule of its own: off narrows the
+    // listening and closes "/" again, as libcups does.
+    QTest::newRow("share, a file without locations") << QByteArray("Listen localhost:631\nListen /run/cups/cups.sock\nBrowsing No\n")
+                                                     << CommonSettings::SharePrinters;
 }
 
 void CommonSettingsTest::likeLibcups()

@@ -395,7 +395,16 @@ QStringList particularHosts(const AccessRules::Reach &reach)
 QString accessSummary(const Parts &parts)
 {
     const bool remote = hasRemoteAccess(parts.listen);
-    return i18n("Printing allowed from: %1. Administration: %2.", printingWords(parts, remote), adminWords(parts, remote));
+    const QString summary = i18n("Printing allowed from: %1. Administration: %2.", printingWords(parts, remote), adminWords(parts, remote));
+    // Sharing off, yet the network may print: say which switch keeps it so.
+    const AccessRules::Reach printing = AccessRules::reach(parts.locations, QStringLiteral("/printers"), QStringLiteral("POST"));
+    if (parts.browsingKnown && !parts.browsing && remote && !printing.isLocalOnly()) {
+        const bool any = read(RemoteAny, parts).state == Qt::Checked;
+        return i18n("%1 Printers are not shared, but other computers can still print: %2 keeps the server open to them.",
+                    summary,
+                    any ? i18n("printing from the Internet") : i18n("remote administration"));
+    }
+    return summary;
 }
 
 bool hasRemoteAccess(const QList<ListenEntry> &listen)
@@ -523,6 +532,12 @@ Outcome write(Switch which, bool on, Parts &parts, int port, const QString &prev
     const bool rootParticular = isParticular(findLocation(parts.locations, QStringLiteral("/")));
     const bool adminParticular = isParticular(findLocation(parts.locations, QStringLiteral("/admin")));
     (which == SharePrinters ? share : which == RemoteAny ? any : admin) = on;
+    if (which == SharePrinters && !on && !findLocation(parts.locations, QStringLiteral("/admin"))) {
+        // Administration open only through the rule of "/" is not a switch of its own (cupsctl
+        // reads remote administration from /admin alone): it closes with "/", as
+        // cupsctl --no-share-printers closes it.
+        admin = false;
+    }
 
     if (which == SharePrinters) {
         parts.browsing = on;

@@ -69,7 +69,7 @@ ip -n "$lan" addr add 2001:db8:1::10/64 dev "$tag-l" nodad
 ip -n "$lan" addr add 198.51.100.1/24 dev "$tag-r"
 ip -n "$lan" link set "$tag-l" up
 ip -n "$lan" link set "$tag-r" up
-ip netns exec "$lan" sysctl -q -w net.ipv4.ip_forward=1
+ip netns exec "$lan" sh -c 'echo 1 >/proc/sys/net/ipv4/ip_forward'
 ip -n "$far" addr add 198.51.100.7/24 dev "$tag-f"
 ip -n "$far" link set "$tag-f" up
 ip -n "$far" route add default via 198.51.100.1

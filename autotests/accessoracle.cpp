@@ -415,12 +415,13 @@ QStringList expected(const AccessModel::Answer &answer, const Person &person, co
     case AccessModel::Verdict::SignIn:
         break;
     }
+    Q_UNUSED(place)
     if (answer.kerberos) {
         // No ticket here, and a password is not offered.
         return {QStringLiteral("refused"), QStringLiteral("sign-in-refused")};
     }
-    // On the socket the scheduler takes the peer's credentials; elsewhere only a password will do.
-    if (!place.socket && !person.hasPassword) {
+    // Peer credentials where the scheduler takes them; elsewhere only a password will do.
+    if (!answer.peerCredentials && !person.hasPassword) {
         return {QStringLiteral("sign-in-refused")};
     }
     return {QStringLiteral("sign-in")};

@@ -96,6 +96,7 @@ private Q_SLOTS:
     void locationDialog();
     void insertInEachList();
     void policyDialog();
+    void newPolicyStartsAsACopy();
     void queuePolicyDialog();
     void requireDialog();
     void ruleAndListenDialogs();
@@ -553,6 +554,56 @@ void DialogsTest::policyDialog()
     QVERIFY(okButton(shadow)->isEnabled());
     deleteRow(shadowLimits, 0);
     QVERIFY(note->isHidden());
+
+    // One limit alone: the scheduler fails every operation it does not name, and the dialog
+    // says so before OK.
+    PolicyDialog one(nullptr);
+    one.setData(block("<Policy one>\n<Limit Cancel-Job>\nAuthType Default\nRequire user @OWNER @SYSTEM\n</Limit>\n</Policy>"));
+    auto oneNote = one.findChild<QLabel *>(QStringLiteral("lShadowedOperations"));
+    QCOMPARE(oneNote->text(),
+             QStringLiteral("No limit names Print-Job, Pause-Printer and CUPS-Add-Modify-Printer: the server fails them on every queue that follows this "
+                            "policy. Add a limit for them, or one for All."));
+    QVERIFY(!oneNote->isHidden());
+}
+
+void DialogsTest::newPolicyStartsAsACopy()
+{
+    QList<ConfigNode> policies;
+    const ConfigNode root = ConfigNode::fromFile(QStringLiteral(CORPUS_DIR "/001-openprinting-stock-sample.conf"));
+    for (const ConfigNode &child : root.childNodes()) {
+        if (child.name() == QLatin1String("Policy")) {
+            policies << child;
+        }
+    }
+    // "default" last in the list: it is offered first all the same.
+    std::rotate(policies.begin(), policies.begin() + 1, policies.end());
+    QCOMPARE(policies.size(), 3);
+    PolicyDialog dialog(nullptr);
+    dialog.offerCopies(policies);
+    auto copyOf = dialog.findChild<QComboBox *>(QStringLiteral("cbPolicyCopyOf"));
+    auto limits = dialog.findChild<AddEditDelTreeWidget *>(QStringLiteral("twLimits"));
+    QVERIFY(copyOf && limits);
+    QCOMPARE(copyOf->count(), 4);
+    QCOMPARE(copyOf->currentText(), QStringLiteral("default"));
+    dialog.findChild<QLineEdit *>()->setText(QStringLiteral("mine"));
+    QVERIFY(okButton(dialog)->isEnabled());
+    ConfigNode copied(dialog.data());
+    QCOMPARE(copied.value(), QStringLiteral("mine"));
+    QCOMPARE(childLines(copied.toVariant()), childLines(policies.last().toVariant()));
+    // Untouched, another choice replaces the limits without a question.
+    copyOf->setCurrentIndex(copyOf->count() - 1);
+    QCOMPARE(limits->topLevelItemCount(), 0);
+    QVERIFY(!okButton(dialog)->isEnabled());
+    copyOf->setCurrentIndex(0);
+    QCOMPARE(limits->topLevelItemCount(), 8);
+    // Edited, another choice asks, and Cancel keeps the edits.
+    deleteRow(limits, 0);
+    whenShown<QMessageBox>([](QMessageBox *question) {
+        question->button(QMessageBox::Cancel)->click();
+    });
+    copyOf->setCurrentIndex(1);
+    QCOMPARE(copyOf->currentIndex(), 0);
+    QCOMPARE(limits->topLevelItemCount(), 7);
 }
 
 void DialogsTest::requireDialog()

@@ -20,6 +20,9 @@ packages=(
     # for the tests: KDE's shell for the installed page, a session bus for it, and the
     # translation tools that check the catalogs
     kde-cli-tools dbus-daemon gettext kdesdk-scripts
+    # for the access tests: network namespaces, veth pairs and their sockets (ip, ss), and a
+    # mount namespace for the tested scheduler's /run (unshare)
+    iproute2 util-linux
 )
 packages+=("$@")
 

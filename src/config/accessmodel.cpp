@@ -1530,7 +1530,8 @@ AccessModel::Answer AccessModel::ask(Question question, const Client &client, co
     // request's location wants Kerberos, whatever was offered (cupsdAuthorize, as the
     // scheduler here does it).
     const int locationType = !location || location->type == -1 ? m_defaultAuthType : location->type;
-    answer.kerberos = (offered == 2 || locationType == 2) && !client.socket;
+    answer.peerCredentials = client.socket && location && (question != Question::ConfWrite || client.user.name == QLatin1String("root"));
+    answer.kerberos = (offered == 2 || locationType == 2) && !answer.peerCredentials;
     if (client.user.name.isEmpty()) {
         return finish(Verdict::SignIn);
     }

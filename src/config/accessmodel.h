@@ -61,6 +61,12 @@ public:
          * gives, without a password, and asks for one only when that name is not let in.
          */
         bool byName = false;
+        /**
+         * On the local socket the scheduler takes the client's peer credentials as its
+         * sign-in, with no password; it does so only where the request has a location
+         * (cupsdAuthorize), and for a PUT from root only.
+         */
+        bool peerCredentials = false;
         /** The file's lines that decided, numbered from 1. */
         QList<int> lines;
         /** "allowed", "sign-in:valid-user", "sign-in:alice,@staff", "sign-in:kerberos:valid-user", "refused", "unreachable". */

@@ -12,14 +12,18 @@
 #include "widgets/fieldinput.h"
 
 #include <KLocalizedString>
+#include <KStandardGuiItem>
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 PolicyDialog::PolicyDialog(QWidget *parent)
@@ -34,6 +38,7 @@ PolicyDialog::PolicyDialog(QWidget *parent)
     m_limits->header()->setStretchLastSection(true);
 
     auto form = new QFormLayout;
+    m_form = form;
     form->addRow(i18n("Policy name:"), m_name);
     auto fields = new QVBoxLayout;
     fields->addLayout(form);
@@ -121,6 +126,74 @@ void PolicyDialog::setData(const QVariant &data)
     m_original = node;
     m_name->setText(shownText(node.value()));
     LimitList::addRows(m_limits, node);
+}
+
+void PolicyDialog::offerCopies(const QList<ConfigNode> &policies)
+{
+    m_copies.clear();
+    for (const ConfigNode &policy : policies) {
+        // "default" first: what a queue follows unless told otherwise is the usual start.
+        if (policy.value().compare(QLatin1String("default"), Qt::CaseInsensitive) == 0) {
+            m_copies.prepend(policy);
+        } else {
+            m_copies.append(policy);
+        }
+    }
+    if (m_copies.isEmpty() || m_copyOf) {
+        return;
+    }
+    m_copyOf = new QComboBox(this);
+    m_copyOf->setObjectName(QStringLiteral("cbPolicyCopyOf"));
+    for (const ConfigNode &policy : std::as_const(m_copies)) {
+        m_copyOf->addItem(shownText(policy.value()));
+    }
+    m_copyOf->addItem(i18n("nothing (an empty policy)"));
+    m_copyOf->setToolTip(i18n("A new policy starts with the limits of the one chosen here; a policy without a limit for an operation fails it"));
+    m_form->addRow(i18n("Start as a copy of:"), m_copyOf);
+    connect(m_copyOf, qOverload<int>(&QComboBox::currentIndexChanged), this, &PolicyDialog::copyChosen);
+    copyChosen(0);
+}
+
+ConfigNode PolicyDialog::limitRows() const
+{
+    ConfigNode rows(QStringLiteral("Policy"), QString(), false);
+    LimitList::writeRows(m_limits, rows);
+    return rows;
+}
+
+void PolicyDialog::copyChosen(int index)
+{
+    if (index == m_copied) {
+        return;
+    }
+    // Limits edited since the last copy are work: replacing them asks first.
+    if (m_copied >= 0 && limitRows() != m_copiedRows) {
+        QMessageBox question(QMessageBox::Question,
+                             i18n("Replace the Limits?"),
+                             i18n("The limits were changed. Replace them with those of the policy chosen?"),
+                             QMessageBox::Cancel,
+                             this);
+        question.addButton(i18n("Replace"), QMessageBox::AcceptRole);
+        question.setDefaultButton(QMessageBox::Cancel);
+        KStandardGuiItem::assign(qobject_cast<QPushButton *>(question.button(QMessageBox::Cancel)), KStandardGuiItem::Cancel);
+        if (question.exec() == QMessageBox::Cancel) {
+            const QSignalBlocker blocker(m_copyOf);
+            m_copyOf->setCurrentIndex(m_copied);
+            return;
+        }
+    }
+    m_copied = index;
+    m_limits->clear();
+    if (index < m_copies.size()) {
+        // The copy keeps the policy's other lines (JobPrivateAccess and the like) too.
+        m_original = m_copies.at(index);
+        m_original.setValue(QString());
+        LimitList::addRows(m_limits, m_original);
+    } else {
+        m_original = ConfigNode();
+    }
+    m_copiedRows = limitRows();
+    check();
 }
 
 QVariant PolicyDialog::data() const

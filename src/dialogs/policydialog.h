@@ -8,6 +8,8 @@
 #include <QDialog>
 
 class AddEditDelTreeWidget;
+class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,6 +26,12 @@ public:
     void setData(const QVariant &data);
     QVariant data() const;
 
+    /**
+     * For a new policy: offers to start as a copy of one of `policies` ("default" first, and
+     * chosen), or empty. Choosing another one after the limits were edited asks first.
+     */
+    void offerCopies(const QList<ConfigNode> &policies);
+
 public Q_SLOTS:
     void accept() override;
 
@@ -35,6 +43,9 @@ private Q_SLOTS:
 private:
     /** Marks the limits whose operations an earlier limit already names. */
     void markShadowed();
+    void copyChosen(int index);
+    /** The limits as the list holds them. */
+    ConfigNode limitRows() const;
 
     QLineEdit *m_name;
     AddEditDelTreeWidget *m_limits;
@@ -42,4 +53,9 @@ private:
     ConfigNode m_original;
     QLabel *m_shadowed;
     bool m_marking = false;
+    QFormLayout *m_form = nullptr;
+    QComboBox *m_copyOf = nullptr;
+    QList<ConfigNode> m_copies;
+    int m_copied = -1;
+    ConfigNode m_copiedRows;
 };

@@ -1292,6 +1292,11 @@ void CupsConfigurationModule::editLocationItem(QTreeWidgetItem *item)
 void CupsConfigurationModule::addPolicyItem()
 {
     PolicyDialog dialog(this);
+    QList<ConfigNode> policies;
+    for (int i = 0; i < ui->twPolicy->topLevelItemCount(); ++i) {
+        policies << ConfigNode(ui->twPolicy->topLevelItem(i)->data(0, Qt::UserRole));
+    }
+    dialog.offerCopies(policies);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }

@@ -611,6 +611,10 @@ void CommonSettingsTest::internetBoxFollowsTheRootLocation_data()
                                                  << false;
     QTest::newRow("a network in /") << QByteArray("Listen *:631\n<Location />\n  Order allow,deny\n  Allow 10.20.30.0/24\n</Location>\n") << false;
     QTest::newRow("Allow all in /") << QByteArray("Listen *:631\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n") << true;
+    // As the scheduler reads the line.
+    QTest::newRow("a tab after Allow") << QByteArray("Listen\t*:631\n<Location />\n  Order allow,deny\n  Allow\tall\n</Location>\n") << true;
+    QTest::newRow("all among other values") << QByteArray("Listen *:631\n<Location />\n  Order allow,deny\n  Allow 10.1.1.1 all\n</Location>\n") << true;
+    QTest::newRow("Allow *") << QByteArray("Listen *:631\n<Location />\n  Order allow,deny\n  Allow *\n</Location>\n") << false;
 }
 
 void CommonSettingsTest::internetBoxFollowsTheRootLocation()
@@ -685,6 +689,9 @@ void CommonSettingsTest::summariesReadTheLinesAsTheSchedulerDoes_data()
                                                   << QStringLiteral("everywhere");
     QTest::newRow("a tab after Allow") << QByteArray("<Location />\nOrder allow,deny\nAllow\t@LOCAL\n</Location>\n")
                                        << QStringLiteral("this computer and the local network");
+    QTest::newRow("a later Allow lets a part back in") << QByteArray("<Location />\nOrder deny,allow\nDeny 192.0.2.0/24\nAllow 192.0.2.10\n</Location>\n")
+                                                       << QStringLiteral("everywhere except 192.0.2.0/24, but 192.0.2.10 again");
+    QTest::newRow("Allow * names no host") << QByteArray("<Location />\nOrder allow,deny\nAllow *\n</Location>\n") << QStringLiteral("this computer only");
     QTest::newRow("one limit: every other operation fails")
         << QByteArray("<Policy one>\n<Limit Cancel-Job>\nAuthType Default\nRequire user @OWNER @SYSTEM\n</Limit>\n</Policy>\n")
         << QStringLiteral("printing: nobody (no limit names it); administration: nobody (no limit names it)");

@@ -56,19 +56,6 @@ unsigned limitBits(const ConfigNode &limit)
     return is(limit.name(), "LimitExcept") ? (AllMethods ^ bits) : bits;
 }
 
-// A directive as the scheduler splits it, at any white space: the reader splits at a space
-// only, so a name may still hold "Allow\t@LOCAL".
-ConfigNode directive(const ConfigNode &line)
-{
-    const QString name = line.name();
-    for (int i = 0; i < name.size(); ++i) {
-        if (name.at(i) == QLatin1Char('\t') || name.at(i) == QLatin1Char('\v') || name.at(i) == QLatin1Char('\f')) {
-            const QString rest = name.mid(i + 1) + (line.value().isEmpty() ? QString() : QLatin1Char(' ') + line.value());
-            return ConfigNode(name.left(i), rest.trimmed(), false);
-        }
-    }
-    return line;
-}
 
 bool isLimit(const ConfigNode &node)
 {
@@ -83,29 +70,6 @@ struct Rule {
     QList<ConfigNode> lines;
 };
 
-// The addresses of an Allow or Deny value as the scheduler reads them (parse_aaa): any
-// white space separates them, and a leading "from" is dropped, with or without a space after
-// it ("Allow fromall" allows all).
-QStringList ruleValues(const QString &value)
-{
-    QStringList values;
-    QString rest = value.trimmed();
-    while (!rest.isEmpty()) {
-        if (rest.startsWith(QLatin1String("from"), Qt::CaseInsensitive)) {
-            rest = rest.mid(4).trimmed();
-            if (rest.isEmpty()) {
-                break;
-            }
-        }
-        int end = 0;
-        while (end < rest.size() && !rest.at(end).isSpace()) {
-            ++end;
-        }
-        values << rest.left(end);
-        rest = rest.mid(end).trimmed();
-    }
-    return values;
-}
 
 // Names that only reach this machine, which the scheduler lets in anyway.
 bool isThisComputer(const QString &value)
@@ -124,7 +88,7 @@ Reach evaluate(const QList<ConfigNode> &lines)
         if (block.isBlock()) {
             continue;
         }
-        const ConfigNode line = directive(block);
+        const ConfigNode line = asScheduled(block);
         if (is(line.name(), "Order")) {
             const QString order = line.value().trimmed();
             if (order.startsWith(QLatin1String("deny"), Qt::CaseInsensitive)) {
@@ -158,6 +122,7 @@ Reach evaluate(const QList<ConfigNode> &lines)
         } else {
             reach.everyone = true;
             reach.except = denies;
+            reach.hosts = allows;
         }
     } else {
         // Allow,deny: out unless an Allow names it and no Deny does.
@@ -218,7 +183,7 @@ QString requireWords(const QList<ConfigNode> &lines, bool ippOperation = false)
         if (each.isBlock()) {
             continue;
         }
-        const ConfigNode line = directive(each);
+        const ConfigNode line = asScheduled(each);
         if (is(line.name(), "AuthType")) {
             type = line.value().trimmed();
             if (is(type, "None")) {
@@ -291,6 +256,48 @@ QString hostWords(const QString &value)
 }
 }
 
+ConfigNode asScheduled(const ConfigNode &line)
+{
+    const QString name = line.name();
+    for (int i = 0; i < name.size(); ++i) {
+        if (name.at(i) == QLatin1Char('\t') || name.at(i) == QLatin1Char('\v') || name.at(i) == QLatin1Char('\f')) {
+            const QString rest = name.mid(i + 1) + (line.value().isEmpty() ? QString() : QLatin1Char(' ') + line.value());
+            return ConfigNode(name.left(i), rest.trimmed(), false);
+        }
+    }
+    return line;
+}
+
+QStringList ruleValues(const QString &value)
+{
+    QStringList values;
+    QString rest = value.trimmed();
+    while (!rest.isEmpty()) {
+        if (rest.startsWith(QLatin1String("from"), Qt::CaseInsensitive)) {
+            rest = rest.mid(4).trimmed();
+            if (rest.isEmpty()) {
+                break;
+            }
+        }
+        int end = 0;
+        while (end < rest.size() && !rest.at(end).isSpace()) {
+            ++end;
+        }
+        values << rest.left(end);
+        rest = rest.mid(end).trimmed();
+    }
+    return values;
+}
+
+bool allowsAll(const ConfigNode &location)
+{
+    const QList<ConfigNode> &children = location.childNodes();
+    return std::any_of(children.cbegin(), children.cend(), [](const ConfigNode &each) {
+        const ConfigNode line = asScheduled(each);
+        return !each.isBlock() && is(line.name(), "Allow") && ruleValues(line.value()).contains(QStringLiteral("all"), Qt::CaseInsensitive);
+    });
+}
+
 bool Reach::isLocalOnly() const
 {
     return !everyone && hosts.isEmpty();
@@ -342,7 +349,15 @@ QString words(const Reach &reach, bool listensRemotely)
         except << hostWords(value);
     }
     if (reach.everyone) {
-        return except.isEmpty() ? i18n("everywhere") : i18n("everywhere except %1", joined(except));
+        if (except.isEmpty()) {
+            return i18n("everywhere");
+        }
+        // Deny,allow: an Allow lets a part of a denied network in again.
+        QStringList again;
+        for (const QString &value : reach.hosts) {
+            again << hostWords(value);
+        }
+        return again.isEmpty() ? i18n("everywhere except %1", joined(except)) : i18n("everywhere except %1, but %2 again", joined(except), joined(again));
     }
     QStringList who{i18n("this computer")};
     for (const QString &value : reach.hosts) {
@@ -370,7 +385,7 @@ QString locationSummary(const ConfigNode &location)
     const QString user = requireWords(location.childNodes());
     bool satisfyAny = false;
     for (const ConfigNode &line : location.childNodes()) {
-        const ConfigNode each = directive(line);
+        const ConfigNode each = asScheduled(line);
         if (!line.isBlock() && is(each.name(), "Satisfy")) {
             satisfyAny = is(each.value().trimmed(), "any");
         }

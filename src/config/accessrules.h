@@ -48,6 +48,21 @@ Reach blockReach(const ConfigNode &block);
  */
 QString words(const Reach &reach, bool listensRemotely);
 
+/**
+ * A line as the scheduler splits it, at any white space: the reader splits at a space only,
+ * so that a name may still hold "Allow\t@LOCAL".
+ */
+ConfigNode asScheduled(const ConfigNode &line);
+
+/**
+ * The addresses of an Allow or Deny value as the scheduler reads them: any white space
+ * separates them, and a leading "from" goes, with or without a space after it.
+ */
+QStringList ruleValues(const QString &value);
+
+/** Whether a location has an Allow line naming all, as the scheduler reads it ("Allow\tall", "Allow from all", "Allow 10.1.1.1 all"). */
+bool allowsAll(const ConfigNode &location);
+
 /** Items joined as the language joins a list: "a, b and c". */
 QString joined(const QStringList &items);
 

@@ -439,9 +439,7 @@ State read(Switch which, const Parts &parts)
     }
     case RemoteAny: {
         // The Internet box reads the location "/" alone: an "Allow all" there.
-        const bool any = root && std::any_of(root->childNodes().cbegin(), root->childNodes().cend(), [](const ConfigNode &line) {
-                             return is(line.name(), "Allow") && is(line.value().trimmed(), "all");
-                         });
+        const bool any = root && AccessRules::allowsAll(*root);
         return {any ? Qt::Checked : Qt::Unchecked, QString()};
     }
     case RemoteAdmin: {

@@ -798,10 +798,7 @@ bool CupsConfigurationModule::isRemoteAnyAllowed() const
         if (location.value().toLower() != QLatin1String("/")) {
             continue;
         }
-        const QList<ConfigNode> &children = location.childNodes();
-        if (std::any_of(children.cbegin(), children.cend(), [](const ConfigNode &child) {
-                return child.name().toLower() == QLatin1String("allow") && child.value().toLower() == QLatin1String("all");
-            })) {
+        if (AccessRules::allowsAll(location)) {
             return true;
         }
     }

@@ -3,6 +3,8 @@
 
 #include "server/uploadcheck.h"
 
+#include "config/accessrules.h"
+
 #include "config/listenaddress.h"
 
 #include "kcm_cups_debug.h"
@@ -127,7 +129,8 @@ bool hasListenDirective(const ConfigNode &node)
     static const QStringList names{QStringLiteral("listen"), QStringLiteral("port"), QStringLiteral("ssllisten"), QStringLiteral("sslport")};
     for (const ConfigNode &child : node.childNodes()) {
         // Inside an <IfModule> wrapper, which the scheduler reads through, they count too.
-        if (names.contains(child.name().toLower()) || (child.isBlock() && hasListenDirective(child))) {
+        // Split as the scheduler splits it: "Listen<TAB>*:631" listens too.
+        if (names.contains(AccessRules::asScheduled(child).name().toLower()) || (child.isBlock() && hasListenDirective(child))) {
             return true;
         }
     }
@@ -156,14 +159,14 @@ QStringList knownFaults(const ConfigNode &root)
                     continue;
                 }
                 walk(node, depth + 1);
-            } else if (depth > 0 && (is(node.name(), "Allow") || is(node.name(), "Deny"))) {
-                QString value = node.value().trimmed();
-                if (value.startsWith(QLatin1String("from "), Qt::CaseInsensitive)) {
-                    value = value.mid(5).trimmed();
-                }
-                const QString problem = addressProblem(value, AddressUse::AccessRule);
-                if (!problem.isEmpty()) {
-                    faults << QStringLiteral("%1 %2: %3").arg(node.name(), value, problem);
+            } else if (const ConfigNode line = AccessRules::asScheduled(node); depth > 0 && (is(line.name(), "Allow") || is(line.name(), "Deny"))) {
+                // Every value of the line, as the scheduler reads them.
+                const QStringList values = AccessRules::ruleValues(line.value());
+                for (const QString &value : values) {
+                    const QString problem = addressProblem(value, AddressUse::AccessRule);
+                    if (!problem.isEmpty()) {
+                        faults << QStringLiteral("%1 %2: %3").arg(line.name(), value, problem);
+                    }
                 }
             }
         }
@@ -180,7 +183,8 @@ QStringList listenProblems(const ConfigNode &root)
             problems << listenProblems(line);
             continue;
         }
-        const QString problem = listenPortProblem(line.name(), line.value());
+        const ConfigNode split = AccessRules::asScheduled(line);
+        const QString problem = listenPortProblem(split.name(), split.value());
         if (!problem.isEmpty()) {
             problems << problem;
         }

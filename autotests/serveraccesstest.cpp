@@ -291,6 +291,12 @@ void ServerAccessTest::queuesAsLocationPaths()
     remove(QStringLiteral("strict"));
     QCOMPARE(question, QStringLiteral("The policy \"strict\" is in use. The queue office uses it. After the store it will follow the policy \"default\"."));
     QVERIFY(!policies->findItems(QStringLiteral("strict"), Qt::MatchExactly).isEmpty());
+    // The scheduler finds a queue's policy without regard to letter case: so does the question.
+    QVERIFY2(adminRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, "ipp://localhost/printers/office", QByteArray(), "STRICT"), cupsLastErrorString());
+    question.clear();
+    answerCancel();
+    remove(QStringLiteral("strict"));
+    QCOMPARE(question, QStringLiteral("The policy \"strict\" is in use. The queue office uses it. After the store it will follow the policy \"default\"."));
     page.change();
     QCOMPARE(messageCount(page), 0);
     QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));

@@ -15,6 +15,7 @@ class UploadCheckTest : public QObject
 
 private Q_SLOTS:
     void linesAsTheSchedulerReadsThem();
+    void policyNotesAreNoIgnoredLines();
 };
 
 void UploadCheckTest::linesAsTheSchedulerReadsThem()
@@ -31,6 +32,22 @@ void UploadCheckTest::linesAsTheSchedulerReadsThem()
     QCOMPARE(faults.size(), 2);
     QVERIFY2(faults.at(0).startsWith(QLatin1String("Allow 192.168.1.5/24: ")), qPrintable(faults.at(0)));
     QVERIFY2(faults.at(1).startsWith(QLatin1String("Deny 10.0.0.1/8: ")), qPrintable(faults.at(1)));
+}
+
+void UploadCheckTest::policyNotesAreNoIgnoredLines()
+{
+    // What the scheduler writes about a policy without some lines (set_policy_defaults): notes,
+    // not lines it ignores.
+    UploadCheck::Complaint complaint;
+    for (const char *note : {"No JobPrivateAccess defined in policy default - using defaults.",
+                             "No SubscriptionPrivateValues defined in policy one - using defaults.",
+                             "No limit for Validate-Job defined in policy one and no suitable template found.",
+                             "No limit for Cancel-Jobs defined in policy default - using Pause-Printer's policy."}) {
+        QVERIFY2(!UploadCheck::readComplaint(QString::fromLatin1(note), &complaint), note);
+    }
+    QVERIFY(UploadCheck::readComplaint(QStringLiteral("Bad Listen address 10.99.99.99:6741:631 at line 5."), &complaint));
+    QCOMPARE(complaint.line, 5);
+    QCOMPARE(complaint.text, QStringLiteral("Bad Listen address 10.99.99.99:6741:631"));
 }
 
 QTEST_GUILESS_MAIN(UploadCheckTest)

@@ -93,7 +93,11 @@ const QStringList hosts{
     QStringLiteral("Deny *\nAllow 192.0.2.10"),
 };
 const QStringList satisfies{QString(), QStringLiteral("Satisfy any"), QStringLiteral("Satisfy all")};
-const QStringList authTypes{QString(), QStringLiteral("AuthType None"), QStringLiteral("AuthType Basic"), QStringLiteral("AuthType Default"), QStringLiteral("AuthType Negotiate")};
+const QStringList authTypes{QString(),
+                            QStringLiteral("AuthType None"),
+                            QStringLiteral("AuthType Basic"),
+                            QStringLiteral("AuthType Default"),
+                            QStringLiteral("AuthType Negotiate")};
 const QStringList requireLines{
     QString(),
     QStringLiteral("Require valid-user"),
@@ -143,7 +147,11 @@ QList<Case> generatedCases(const QString &interface, int count)
         next = (next + stride) % all;
         return rules(next, interface);
     };
-    const QStringList limitWrappers{QString(), QStringLiteral("Limit PUT"), QStringLiteral("LimitExcept GET"), QStringLiteral("Limit GET POST"), QStringLiteral("Limit get")};
+    const QStringList limitWrappers{QString(),
+                                    QStringLiteral("Limit PUT"),
+                                    QStringLiteral("LimitExcept GET"),
+                                    QStringLiteral("Limit GET POST"),
+                                    QStringLiteral("Limit get")};
     for (int i = 0; i < count; ++i) {
         QString text = QStringLiteral("# generated access case %1\nLogLevel warn\nWebInterface Yes\n").arg(i);
         text += listens.at(i % listens.size()) + QLatin1Char('\n');
@@ -160,7 +168,8 @@ QList<Case> generatedCases(const QString &interface, int count)
             } else {
                 const QString name = wrapper.section(QLatin1Char(' '), 0, 0);
                 text += block(QStringLiteral("<Location %1>").arg(path),
-                              nextRules() + QLatin1Char('\n') + block(QStringLiteral("<%1>").arg(wrapper), nextRules(), QStringLiteral("</%1>").arg(name)).trimmed(),
+                              nextRules() + QLatin1Char('\n')
+                                  + block(QStringLiteral("<%1>").arg(wrapper), nextRules(), QStringLiteral("</%1>").arg(name)).trimmed(),
                               QStringLiteral("</Location>"));
             }
         }
@@ -208,7 +217,9 @@ QList<Case> generatedCases(const QString &interface, int count)
             text += block(QStringLiteral("<Policy probe>"), policy.trimmed(), QStringLiteral("</Policy>"));
         }
         if (i % 3 == 0) {
-            text += block(QStringLiteral("<Policy default>"), block(QStringLiteral("<Limit All>"), nextRules(), QStringLiteral("</Limit>")).trimmed(), QStringLiteral("</Policy>"));
+            text += block(QStringLiteral("<Policy default>"),
+                          block(QStringLiteral("<Limit All>"), nextRules(), QStringLiteral("</Limit>")).trimmed(),
+                          QStringLiteral("</Policy>"));
         }
         cases << Case{QStringLiteral("generated-%1").arg(i, 3, 10, QLatin1Char('0')), text.toUtf8(), queuePolicy};
     }
@@ -234,14 +245,19 @@ public:
         stop();
         QFile::remove(m_dir + QStringLiteral("/log/error_log"));
         writeFile(QStringLiteral("cupsd.conf"), conf);
-        QByteArray printers = "<Printer office>\nState Stopped\nStateMessage held for the access tests\nAccepting Yes\nShared Yes\nDeviceURI file:///dev/null\n";
+        QByteArray printers =
+            "<Printer office>\nState Stopped\nStateMessage held for the access tests\nAccepting Yes\nShared Yes\nDeviceURI file:///dev/null\n";
         if (!queuePolicy.isEmpty()) {
             printers += "OpPolicy " + queuePolicy.toUtf8() + "\n";
         }
         printers += "ErrorPolicy stop-printer\n</Printer>\n";
         writeFile(QStringLiteral("printers.conf"), printers);
         m_process.setProgram(QStringLiteral("/usr/sbin/cupsd"));
-        m_process.setArguments({QStringLiteral("-f"), QStringLiteral("-c"), m_dir + QStringLiteral("/cupsd.conf"), QStringLiteral("-s"), m_dir + QStringLiteral("/cups-files.conf")});
+        m_process.setArguments({QStringLiteral("-f"),
+                                QStringLiteral("-c"),
+                                m_dir + QStringLiteral("/cupsd.conf"),
+                                QStringLiteral("-s"),
+                                m_dir + QStringLiteral("/cups-files.conf")});
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start();
         if (!m_process.waitForStarted(5000)) {
@@ -435,7 +451,8 @@ int sniFailures(const QByteArray &log)
 
 QString socketOf(const QByteArray &text)
 {
-    static const QRegularExpression listen(QStringLiteral("^\\s*(?:Listen|Port)\\s+(/\\S+)"), QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression listen(QStringLiteral("^\\s*(?:Listen|Port)\\s+(/\\S+)"),
+                                           QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = listen.match(QString::fromUtf8(text));
     return match.hasMatch() ? match.captured(1) : QString::fromLatin1(socketPath);
 }
@@ -496,7 +513,8 @@ int main(int argc, char **argv)
         {interface, QStringLiteral("2001:db8:1::/64")},
     };
     QList<QList<Probe *>> probes; // [set][person]
-    for (const QStringList &prefix : {QStringList(), QStringList{QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), lan},
+    for (const QStringList &prefix : {QStringList(),
+                                      QStringList{QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), lan},
                                       QStringList{QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), far}}) {
         QList<Probe *> set;
         for (const Person &person : people()) {
@@ -505,8 +523,7 @@ int main(int argc, char **argv)
         probes << set;
     }
 
-    const QByteArray setupConf =
-        "LogLevel warn\nListen 127.0.0.1:631\n<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+    const QByteArray setupConf = "LogLevel warn\nListen 127.0.0.1:631\n<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
     int compared = 0;
     int filesCompared = 0;
     int differences = 0;
@@ -568,10 +585,12 @@ int main(int argc, char **argv)
                     const int jobId = question == AccessModel::Question::CancelOther ? jobs.at(job++) : 0;
                     const bool literalV6 = !place.socket && place.address.contains(QLatin1Char(':'));
                     const int sniBefore = literalV6 ? sniFailures(scheduler.log()) : 0;
-                    const QString observed = probes.at(place.probeSet)
-                                                 .at(p)
-                                                 ->ask(AccessModel::questionKey(question).remove(QLatin1Char(':')), client.via, QStringLiteral("office"), jobId, body);
-                    if (question == AccessModel::Question::ConfWrite && observed.startsWith(QLatin1String("sign-in\t")) || observed.startsWith(QLatin1String("allowed\t"))) {
+                    const QString observed =
+                        probes.at(place.probeSet)
+                            .at(p)
+                            ->ask(AccessModel::questionKey(question).remove(QLatin1Char(':')), client.via, QStringLiteral("office"), jobId, body);
+                    if (question == AccessModel::Question::ConfWrite && observed.startsWith(QLatin1String("sign-in\t"))
+                        || observed.startsWith(QLatin1String("allowed\t"))) {
                         // The scheduler reloads the file it was sent (the same one).
                         QThread::msleep(300);
                         scheduler.waitUntilListening();

@@ -81,8 +81,7 @@ http_status_t putAllowed(http_t *http, const char *resource, const std::string &
         if (status == HTTP_STATUS_CONTINUE) {
             httpWrite2(http, body.data(), body.size());
             httpWrite2(http, "", 0);
-            while ((status = httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
-            }
+            while ((status = httpUpdate(http)) == HTTP_STATUS_CONTINUE) { }
             return status;
         }
         if (status == HTTP_STATUS_UNAUTHORIZED) {

@@ -6,8 +6,8 @@
 // keeps every comment. libcups talks to a loopback responder that serves the file and keeps
 // what is uploaded.
 
-#include "config/accessrules.h"
 #include "config/commonsettings.h"
+#include "config/accessrules.h"
 #include "config/confignode.h"
 #include "modaldriver.h"
 #include "page/cups_configuration_module.h"
@@ -679,8 +679,8 @@ void CommonSettingsTest::summariesReadTheLinesAsTheSchedulerDoes_data()
     QTest::addColumn<QString>("summary");
     // Each row is a case where the scheduler (CUPS 2.4, asked by real clients) does something
     // the lines do not say at first sight.
-    QTest::newRow("Require without AuthType asks nobody") << QByteArray("<Location /admin/log>\nRequire valid-user\n</Location>\n")
-                                                          << QStringLiteral("everywhere");
+    QTest::newRow("Require without AuthType asks nobody")
+        << QByteArray("<Location /admin/log>\nRequire valid-user\n</Location>\n") << QStringLiteral("everywhere");
     QTest::newRow("Satisfy any: an address or a sign-in")
         << QByteArray("<Location /admin/conf>\nAuthType Default\nRequire user @SYSTEM\nSatisfy any\nOrder allow,deny\n</Location>\n")
         << QStringLiteral("this computer only without signing in; from anywhere: @SYSTEM");
@@ -697,7 +697,9 @@ void CommonSettingsTest::summariesReadTheLinesAsTheSchedulerDoes_data()
         << QStringLiteral("printing: nobody (no limit names it); administration: nobody (no limit names it)");
     QTest::newRow("a user name without AuthType is taken as given")
         << QByteArray("<Policy named>\n<Limit All>\nRequire user @OWNER @SYSTEM\nOrder deny,allow\n</Limit>\n</Policy>\n")
-        << QStringLiteral("printing: the job's owner or @SYSTEM, by the user name a request gives, without a password; administration: the job's owner or @SYSTEM, by the user name a request gives, without a password");
+        << QStringLiteral(
+               "printing: the job's owner or @SYSTEM, by the user name a request gives, without a password; administration: the job's owner or @SYSTEM, by the "
+               "user name a request gives, without a password");
     QTest::newRow("Negotiate wants Kerberos")
         << QByteArray("<Policy kerberos>\n<Limit All>\nAuthType Negotiate\nOrder deny,allow\n</Limit>\n</Policy>\n")
         << QStringLiteral("printing: any user with a password, with a Kerberos ticket; administration: any user with a password, with a Kerberos ticket");

@@ -189,7 +189,10 @@ void DialogsTest::aclDefaultsAndScalars()
     // A new block starts on each list's first entry: without an Order line the scheduler
     // would let every host in.
     AclWidget fresh(nullptr);
-    const QStringList firstEntries{QStringLiteral("Order=allow,deny"), QStringLiteral("Satisfy=all"), QStringLiteral("Encryption=IfRequested"), QStringLiteral("AuthType=None")};
+    const QStringList firstEntries{QStringLiteral("Order=allow,deny"),
+                                   QStringLiteral("Satisfy=all"),
+                                   QStringLiteral("Encryption=IfRequested"),
+                                   QStringLiteral("AuthType=None")};
     QCOMPARE(childLines(fresh.data()), firstEntries);
     // Each order says what it does.
     auto freshOrder = fresh.findChild<QComboBox *>(QStringLiteral("cbOrder"));
@@ -391,7 +394,10 @@ void DialogsTest::locationDialog()
     QCOMPARE(created.value(), QStringLiteral("/"));
     QVERIFY(created.comment().isEmpty() && !created.isNew() && created.isBlock());
     QCOMPARE(childLines(fresh.data()),
-             (QStringList{QStringLiteral("Order=allow,deny"), QStringLiteral("Satisfy=all"), QStringLiteral("Encryption=IfRequested"), QStringLiteral("AuthType=None")}));
+             (QStringList{QStringLiteral("Order=allow,deny"),
+                          QStringLiteral("Satisfy=all"),
+                          QStringLiteral("Encryption=IfRequested"),
+                          QStringLiteral("AuthType=None")}));
 
     const QByteArray text =
         "<Location /printers/office> # office\nOrder deny,allow\n<Limit PUT>\nRequire user a\n</Limit>\n# note\nSetEnv X 1\n"

@@ -26,9 +26,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-#include <QTableWidget>
 #include <QTreeWidget>
 
 #include <functional>

@@ -60,19 +60,21 @@ void ReachabilityTest::lost_data()
     QTest::newRow("SSLListen, page with TLS") << file("SSLListen *:631", stockConf) << tls << false << false;
     QTest::newRow("socket gone") << file("Listen *:631", stockConf) << page(QStringLiteral("/run/cups/cups.sock")) << true << false;
     QTest::newRow("a user nobody is") << file(listen, "  AuthType Default\n  Require user nosuchuser\n  Order allow,deny\n  Allow @LOCAL")
-                                       << page(QStringLiteral("localhost")) << false << true;
-    QTest::newRow("a user who is") << file(listen, "  AuthType Default\n  Require user alice\n  Order allow,deny\n  Allow @LOCAL") << page(QStringLiteral("localhost"))
-                                   << false << false;
+                                      << page(QStringLiteral("localhost")) << false << true;
+    QTest::newRow("a user who is") << file(listen, "  AuthType Default\n  Require user alice\n  Order allow,deny\n  Allow @LOCAL")
+                                   << page(QStringLiteral("localhost")) << false << false;
     QTest::newRow("a group there is") << file(listen, "  AuthType Default\n  Require user nosuchuser @staff\n  Order allow,deny\n  Allow @LOCAL")
                                       << page(QStringLiteral("localhost")) << false << false;
     QTest::newRow("a group there is not") << file(listen, "  AuthType Default\n  Require group nosuchgroup\n  Order allow,deny\n  Allow @LOCAL")
                                           << page(QStringLiteral("localhost")) << false << true;
-    QTest::newRow("Deny with all among its values") << file(listen, stockConf + "\n  Deny 10.9.9.9 all") << page(QStringLiteral("printhost.example.com")) << false << true;
+    QTest::newRow("Deny with all among its values") << file(listen, stockConf + "\n  Deny 10.9.9.9 all") << page(QStringLiteral("printhost.example.com"))
+                                                    << false << true;
     QTest::newRow("narrower than the local network") << file(listen, "  AuthType Default\n  Require user @SYSTEM\n  Order allow,deny\n  Allow 10.0.0.0/8")
                                                      << page(QStringLiteral("printhost.example.com")) << false << true;
     QTest::newRow("this computer only, page on it") << file(listen, "  AuthType Default\n  Require user @SYSTEM\n  Order allow,deny")
                                                     << page(QStringLiteral("/run/cups/cups.sock")) << false << false;
-    QTest::newRow("Satisfy any keeps the way in") << file(listen, stockConf + "\n  Satisfy any") << page(QStringLiteral("printhost.example.com")) << false << false;
+    QTest::newRow("Satisfy any keeps the way in") << file(listen, stockConf + "\n  Satisfy any") << page(QStringLiteral("printhost.example.com")) << false
+                                                  << false;
     QTest::newRow("Kerberos only") << file(listen, "  AuthType Negotiate\n  Require user @SYSTEM\n  Order allow,deny\n  Allow @LOCAL")
                                    << page(QStringLiteral("printhost.example.com")) << false << true;
 }

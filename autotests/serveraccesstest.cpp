@@ -300,7 +300,8 @@ void ServerAccessTest::queuesAsLocationPaths()
     page.change();
     QCOMPARE(messageCount(page), 0);
     QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
-    QVERIFY(TestScheduler::serverFile(QStringLiteral("open")).contains("\n<Location /printers/office>\n  Order allow,deny\n  Satisfy all\n  Encryption IfRequested\n  AuthType None\n</Location>\n"));
+    QVERIFY(TestScheduler::serverFile(QStringLiteral("open"))
+                .contains("\n<Location /printers/office>\n  Order allow,deny\n  Satisfy all\n  Encryption IfRequested\n  AuthType None\n</Location>\n"));
 
     QVERIFY2(adminRequest(IPP_OP_CUPS_DELETE_CLASS, "ipp://localhost/classes/lab"), cupsLastErrorString());
     QVERIFY2(adminRequest(IPP_OP_CUPS_DELETE_PRINTER, "ipp://localhost/printers/office"), cupsLastErrorString());

@@ -245,7 +245,9 @@ void SmallScreenTest::windowsFitAndTheirMnemonicsDoNotCollide()
     FileEditor editor(bytes, &session);
     LogsWindow logs(target);
     AccessCheckWindow access;
-    access.setFile(QStringLiteral("printhost.example.com"), bytes, {AccessModel::Queue{QStringLiteral("office"), QString()}, AccessModel::Queue{QStringLiteral("hall"), QStringLiteral("authenticated")}});
+    access.setFile(QStringLiteral("printhost.example.com"),
+                   bytes,
+                   {AccessModel::Queue{QStringLiteral("office"), QString()}, AccessModel::Queue{QStringLiteral("hall"), QStringLiteral("authenticated")}});
     logs.view(LogsWindow::ErrorLog)
         ->setLog("E [13/Dec/2026:05:10:11 +0000] A line long enough to wrap rather than to make the window scroll sideways, at any width\n");
     QStringList faults;

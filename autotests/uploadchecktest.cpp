@@ -4,8 +4,8 @@
 // The checks a store makes without a scheduler read the lines as the scheduler does: a tab
 // splits a directive from its value, and every value of an Allow or Deny line counts.
 
-#include "config/confignode.h"
 #include "server/uploadcheck.h"
+#include "config/confignode.h"
 
 #include <QTest>
 
@@ -27,8 +27,8 @@ void UploadCheckTest::linesAsTheSchedulerReadsThem()
     // A port out of range after a tab is seen.
     QCOMPARE(UploadCheck::listenProblems(ConfigNode::fromFileData("Listen\t*:70001\n")).size(), 1);
     // A bad address among other values, and one after "from" without a space.
-    const QStringList faults = UploadCheck::knownFaults(ConfigNode::fromFileData(
-        "<Location />\n  Allow 10.1.1.1 192.168.1.5/24 all\n  Deny\tfrom10.0.0.1/8\n  Allow from 10.0.0.0/8\n</Location>\n"));
+    const QStringList faults = UploadCheck::knownFaults(
+        ConfigNode::fromFileData("<Location />\n  Allow 10.1.1.1 192.168.1.5/24 all\n  Deny\tfrom10.0.0.1/8\n  Allow from 10.0.0.0/8\n</Location>\n"));
     QCOMPARE(faults.size(), 2);
     QVERIFY2(faults.at(0).startsWith(QLatin1String("Allow 192.168.1.5/24: ")), qPrintable(faults.at(0)));
     QVERIFY2(faults.at(1).startsWith(QLatin1String("Deny 10.0.0.1/8: ")), qPrintable(faults.at(1)));

@@ -56,7 +56,6 @@ unsigned limitBits(const ConfigNode &limit)
     return is(limit.name(), "LimitExcept") ? (AllMethods ^ bits) : bits;
 }
 
-
 bool isLimit(const ConfigNode &node)
 {
     return node.isBlock() && (is(node.name(), "Limit") || is(node.name(), "LimitExcept"));
@@ -69,7 +68,6 @@ struct Rule {
     unsigned methods = AllMethods;
     QList<ConfigNode> lines;
 };
-
 
 // Names that only reach this machine, which the scheduler lets in anyway.
 bool isThisComputer(const QString &value)

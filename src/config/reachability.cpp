@@ -33,7 +33,8 @@ QList<AccessModel::Client> clients(const Page &page)
         client.via = page.host;
         return {client};
     }
-    const QString host = page.host.contains(QLatin1Char(':')) && !page.host.startsWith(QLatin1Char('[')) ? QLatin1Char('[') + page.host + QLatin1Char(']') : page.host;
+    const QString host =
+        page.host.contains(QLatin1Char(':')) && !page.host.startsWith(QLatin1Char('[')) ? QLatin1Char('[') + page.host + QLatin1Char(']') : page.host;
     client.via = host + QLatin1Char(':') + QString::number(page.port);
     if (isLoopback(page.host)) {
         client.address = bare(page.host) == QLatin1String("::1") ? QStringLiteral("::1") : QStringLiteral("127.0.0.1");

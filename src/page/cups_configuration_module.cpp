@@ -1390,7 +1390,8 @@ void CupsConfigurationModule::addButtonsAndStateLine()
     ui->verticalLayout_10->insertLayout(below + 1, serverRow);
     // Tab goes through them as they stand on screen, after the tabs' content.
     QWidget *previous = m_showChanges;
-    for (QWidget *next : std::initializer_list<QWidget *>{m_checkAccess, m_buttons->editButton(), m_restore, m_buttons->logsButton(), m_buttons->connectButton()}) {
+    for (QWidget *next :
+         std::initializer_list<QWidget *>{m_checkAccess, m_buttons->editButton(), m_restore, m_buttons->logsButton(), m_buttons->connectButton()}) {
         QWidget::setTabOrder(previous, next);
         previous = next;
     }

@@ -146,10 +146,13 @@ void PendingChanges::showWindow(QWidget *parent)
         for (int line : lost) {
             numbers << QString::number(line);
         }
-        window.addNote(i18np("The scheduler loses the addresses or names of line %2: a limit takes over the Allow, Deny and Require lines of its location above it and cannot add to them. Write the location's own lines after the limit instead.",
-                             "The scheduler loses the addresses or names of lines %2: a limit takes over the Allow, Deny and Require lines of its location above it and cannot add to them. Write the location's own lines after the limit instead.",
-                             numbers.size(),
-                             AccessRules::joined(numbers)));
+        window.addNote(
+            i18np("The scheduler loses the addresses or names of line %2: a limit takes over the Allow, Deny and Require lines of its location above it and "
+                  "cannot add to them. Write the location's own lines after the limit instead.",
+                  "The scheduler loses the addresses or names of lines %2: a limit takes over the Allow, Deny and Require lines of its location above it and "
+                  "cannot add to them. Write the location's own lines after the limit instead.",
+                  numbers.size(),
+                  AccessRules::joined(numbers)));
     }
     window.exec();
 }

@@ -492,9 +492,9 @@ StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
                 ignoredLines.insert(complaint.line);
             }
         }
-        outcome.state = ignored.isEmpty()      ? i18n("Stored; the server is running with the new configuration")
-            : ignoredLines.isEmpty()           ? i18n("Stored; the server reported problems with it")
-                                               : i18np("Stored; the server ignores %1 line of it", "Stored; the server ignores %1 lines of it", ignoredLines.size());
+        outcome.state = ignored.isEmpty() ? i18n("Stored; the server is running with the new configuration")
+            : ignoredLines.isEmpty()      ? i18n("Stored; the server reported problems with it")
+                                          : i18np("Stored; the server ignores %1 line of it", "Stored; the server ignores %1 lines of it", ignoredLines.size());
     }
     // The queues follow the file they may name a new policy of, on a server that runs it.
     if (after.ok || after.refused) {

@@ -275,7 +275,8 @@ public:
         int last = -1;
         int stable = 0;
         while (timer.elapsed() < 8000) {
-            if (m_process.state() != QProcess::Running) {
+            // (Waiting lets QProcess notice an exit, which its state alone would not show.)
+            if (m_process.state() != QProcess::Running || m_process.waitForFinished(0)) {
                 return false;
             }
             QProcess ss;
@@ -287,7 +288,9 @@ public:
             if (stable >= 2) {
                 return true;
             }
-            QThread::msleep(50);
+            if (m_process.waitForFinished(50)) {
+                return false;
+            }
         }
         return m_process.state() == QProcess::Running;
     }
@@ -419,11 +422,13 @@ private:
 };
 
 // What a client that behaves as libcups does may see when the model's answer is right.
-QStringList expected(const AccessModel::Answer &answer, const Person &person, const Place &place)
+QStringList expected(const AccessModel::Answer &answer, const Person &person, const Place &place, bool tlsOnly)
 {
     switch (answer.verdict) {
     case AccessModel::Verdict::Unreachable:
-        return {QStringLiteral("unreachable")};
+        // Where only an SSLListen address takes it, a client in plain text connects and then
+        // fails to talk: refused, in its words.
+        return tlsOnly ? QStringList{QStringLiteral("unreachable"), QStringLiteral("refused")} : QStringList{QStringLiteral("unreachable")};
     case AccessModel::Verdict::Allowed:
         return {QStringLiteral("allowed")};
     case AccessModel::Verdict::Refused:
@@ -447,6 +452,37 @@ QStringList expected(const AccessModel::Answer &answer, const Person &person, co
 int sniFailures(const QByteArray &log)
 {
     return log.count("disallowed SNI server name");
+}
+
+// The file with every line this computer's scheduler refuses (cupsd -t) commented out, or
+// empty when that does not make it acceptable.
+QByteArray withoutRefusedLines(const QByteArray &text, const QString &serverDir)
+{
+    static const QRegularExpression refused(QStringLiteral(" on line (\\d+) of "));
+    QList<QByteArray> lines = text.split('\n');
+    const QString probe = serverDir + QStringLiteral("/refused-check.conf");
+    for (int round = 0; round < 30; ++round) {
+        QFile file(probe);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            return QByteArray();
+        }
+        file.write(lines.join('\n'));
+        file.close();
+        QProcess check;
+        check.start(QStringLiteral("/usr/sbin/cupsd"), {QStringLiteral("-t"), QStringLiteral("-c"), probe, QStringLiteral("-s"), serverDir + QStringLiteral("/cups-files.conf")});
+        check.waitForFinished(30000);
+        const QString output = QString::fromUtf8(check.readAllStandardOutput() + check.readAllStandardError());
+        if (output.contains(QLatin1String("is OK"))) {
+            return lines.join('\n');
+        }
+        const QRegularExpressionMatch match = refused.match(output);
+        const int line = match.hasMatch() ? match.captured(1).toInt() : 0;
+        if (line < 1 || line > lines.size() || lines.at(line - 1).trimmed().startsWith('#')) {
+            return QByteArray();
+        }
+        lines[line - 1].prepend("# ");
+    }
+    return QByteArray();
 }
 
 QString socketOf(const QByteArray &text)
@@ -529,6 +565,7 @@ int main(int argc, char **argv)
     int differences = 0;
     int undecided = 0;
     QStringList notRun;
+    QStringList commentedOut;
     QElapsedTimer total;
     total.start();
     for (const Case &each : cases) {
@@ -553,17 +590,27 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "FAIL: cupsd could not be started\n");
             return 1;
         }
+        QByteArray running = each.text;
         if (!runs) {
-            // The scheduler stops on this file: nothing to compare, and the page refuses to store such a file.
-            notRun << each.name;
-            continue;
+            // The scheduler stops on this file (a directive this version does not know): it is
+            // run as an administrator would make it run, with the lines it refuses commented
+            // out, and the model still reads the file as it is.
+            const QByteArray runnable = withoutRefusedLines(each.text, serverDir);
+            bool startedAgain = false;
+            if (runnable.isEmpty() || !scheduler.start(runnable, each.queuePolicy, &startedAgain) || !startedAgain) {
+                notRun << each.name;
+                continue;
+            }
+            commentedOut << each.name;
+            running = runnable;
         }
         ++filesCompared;
         const AccessModel model = AccessModel::fromData(each.text);
         const QString body = work + QStringLiteral("/current.conf");
         {
             QFile current(body);
-            if (!current.open(QIODevice::WriteOnly | QIODevice::Truncate) || current.write(each.text) != each.text.size()) {
+            // What a PUT sends: the file the scheduler runs, so that it reloads the same one.
+            if (!current.open(QIODevice::WriteOnly | QIODevice::Truncate) || current.write(running) != running.size()) {
                 std::fprintf(stderr, "FAIL: cannot write %s\n", qPrintable(body));
                 return 1;
             }
@@ -610,7 +657,10 @@ int main(int argc, char **argv)
                         continue;
                     }
                     ++compared;
-                    if (!expected(answer, person, place).contains(observed.section(QLatin1Char('\t'), 0, 0))) {
+                    AccessModel::Client encrypted = client;
+                    encrypted.encryptsAlways = true;
+                    const bool tlsOnly = answer.verdict == AccessModel::Verdict::Unreachable && model.reachable(encrypted);
+                    if (!expected(answer, person, place, tlsOnly).contains(observed.section(QLatin1Char('\t'), 0, 0))) {
                         ++differences;
                         QStringList lines;
                         for (int line : answer.lines) {
@@ -645,6 +695,9 @@ int main(int argc, char **argv)
                 differences,
                 undecided,
                 total.elapsed() / 1000.0);
+    if (!commentedOut.isEmpty()) {
+        std::printf("run with the lines the scheduler refuses commented out: %s\n", qPrintable(commentedOut.join(QStringLiteral(", "))));
+    }
     if (!notRun.isEmpty()) {
         std::printf("the scheduler does not run: %s\n", qPrintable(notRun.join(QStringLiteral(", "))));
     }

@@ -1063,6 +1063,21 @@ AccessModel AccessModel::fromData(const QByteArray &bytes)
             model.m_serverAliases << QString::fromUtf8(line.value);
         }
     }
+    // The scheduler binds its addresses in the file's order (cupsdStartListening), and the
+    // system refuses a second socket on a port of the same family where one is already
+    // bound to the wildcard or, for the wildcard, to any address: "Listen localhost:631"
+    // before "Port 631" leaves the network without a listener.
+    QList<Listener> bound;
+    for (const Listener &listener : std::as_const(model.m_listeners)) {
+        const bool clash = listener.kind != Listener::Socket && std::any_of(bound.cbegin(), bound.cend(), [&listener](const Listener &other) {
+                               return other.kind == listener.kind && other.port == listener.port && (other.any || listener.any);
+                           });
+        if (!clash) {
+            bound << listener;
+        }
+    }
+    model.m_listeners = bound;
+
     // Without a policy of the default's name the scheduler builds one of its own
     // (conf.c): anyone prints, the owner or an administrator cancels, @SYSTEM administers.
     Policy &builtIn = model.m_builtInDefault;

@@ -469,7 +469,8 @@ QByteArray withoutRefusedLines(const QByteArray &text, const QString &serverDir)
         file.write(lines.join('\n'));
         file.close();
         QProcess check;
-        check.start(QStringLiteral("/usr/sbin/cupsd"), {QStringLiteral("-t"), QStringLiteral("-c"), probe, QStringLiteral("-s"), serverDir + QStringLiteral("/cups-files.conf")});
+        check.start(QStringLiteral("/usr/sbin/cupsd"),
+                    {QStringLiteral("-t"), QStringLiteral("-c"), probe, QStringLiteral("-s"), serverDir + QStringLiteral("/cups-files.conf")});
         check.waitForFinished(30000);
         const QString output = QString::fromUtf8(check.readAllStandardOutput() + check.readAllStandardError());
         if (output.contains(QLatin1String("is OK"))) {

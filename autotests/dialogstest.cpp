@@ -591,6 +591,13 @@ void DialogsTest::newPolicyStartsAsACopy()
     QVERIFY(copyOf && limits);
     QCOMPARE(copyOf->count(), 4);
     QCOMPARE(copyOf->currentText(), QStringLiteral("default"));
+    // With ZARVO_SHOT_DIR set, a picture of it.
+    if (const QString dir = qEnvironmentVariable("ZARVO_SHOT_DIR"); !dir.isEmpty()) {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.grab().save(QDir(dir).filePath(QStringLiteral("new-policy-dialog-%1.png").arg(qEnvironmentVariable("LANGUAGE"))));
+        dialog.hide();
+    }
     dialog.findChild<QLineEdit *>()->setText(QStringLiteral("mine"));
     QVERIFY(okButton(dialog)->isEnabled());
     ConfigNode copied(dialog.data());

@@ -271,8 +271,9 @@ void StoreVerifyTest::backupsArePruned()
 
 void StoreVerifyTest::serverThatDoesNotComeBack()
 {
-    // Takes the upload and is gone: it answers nothing after the PUT.
-    const QByteArray file = "Listen 127.0.0.1:631\nMaxJobs 700\n";
+    // Takes the upload and then closes every connection unanswered: it may be still busy,
+    // so the page waits the server's ReloadTimeout and a margin, and advises no rollback.
+    const QByteArray file = "Listen 127.0.0.1:631\nReloadTimeout 2\nMaxJobs 700\n";
     QAtomicInt stored;
     Responder responder([&file, &stored](QTcpSocket &socket, const QByteArray &request, const std::function<bool()> &) {
         if (stored.loadRelaxed()) {
@@ -293,20 +294,15 @@ void StoreVerifyTest::serverThatDoesNotComeBack()
     timer.start();
     page.change();
     const qint64 took = timer.elapsed();
-    const QStringList errors = messages(page, KMessageWidget::Error);
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains(QStringLiteral("did not answer within 10 seconds afterwards")), qPrintable(errors.first()));
-    QVERIFY2(errors.first().contains(Backups::folder(QString::fromLatin1(responder.address()))), qPrintable(errors.first()));
-    // It says how to put the file back where the server runs.
-    QVERIFY2(errors.first().contains(QStringLiteral("cupsd.conf.O beside cupsd.conf) over cupsd.conf and restart the scheduler")), qPrintable(errors.first()));
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
+    const QStringList warnings = messages(page, KMessageWidget::Warning);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().contains(QStringLiteral("did not answer within 17 seconds afterwards")), qPrintable(warnings.first()));
+    QVERIFY2(warnings.first().contains(Backups::folder(QString::fromLatin1(responder.address()))), qPrintable(warnings.first()));
+    QVERIFY2(!warnings.first().contains(QStringLiteral("cupsd.conf.O")), qPrintable(warnings.first()));
+    QVERIFY(page.findChild<QLabel *>(QStringLiteral("lbState"))->text().endsWith(QStringLiteral("Stored; the server has not answered since")));
     qInfo() << "gave up after" << took << "ms";
-    QVERIFY(took < StoreSequence::s_comebackLimit + 5000);
-    // A later failure adds to that message instead of replacing it.
-    const QString recovery = errors.first();
-    page.access();
-    const QStringList later = messages(page, KMessageWidget::Error);
-    QCOMPARE(later.size(), 2);
-    QCOMPARE(later.first(), recovery);
+    QVERIFY(took >= 17000 && took < 17000 + StoreSequence::s_requestLimit);
 }
 
 void StoreVerifyTest::storeThatCutsThePageOff()
@@ -352,9 +348,15 @@ void StoreVerifyTest::storeThatCutsThePageOff()
     QVERIFY(TestScheduler::serverFile(name).contains("Listen 10.99.99.99:"));
     const QStringList errors = messages(page, KMessageWidget::Error);
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains(QStringLiteral("cupsd.conf.O"))
+    QVERIFY2(errors.first().contains(QStringLiteral("cupsd.conf.O beside cupsd.conf) over cupsd.conf and restart the scheduler"))
                  && errors.first().contains(Backups::folder(QString::fromLatin1(TestScheduler::address(name)))),
              qPrintable(errors.first()));
+    // A later failure adds to that message instead of replacing it.
+    const QString recovery = errors.first();
+    page.access();
+    const QStringList later = messages(page, KMessageWidget::Error);
+    QCOMPARE(later.size(), 2);
+    QCOMPARE(later.first(), recovery);
 }
 
 void StoreVerifyTest::serverThatNoLongerLetsUsRead()
@@ -386,7 +388,7 @@ void StoreVerifyTest::serverThatNoLongerLetsUsRead()
     QElapsedTimer timer;
     timer.start();
     page.change();
-    QVERIFY(timer.elapsed() < StoreSequence::s_comebackLimit);
+    QVERIFY(timer.elapsed() < 10000);
     QCOMPARE(prompts, 1);
     QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
     const QStringList warnings = messages(page, KMessageWidget::Warning);
@@ -593,9 +595,13 @@ void StoreVerifyTest::complaintsInLog()
         "E [13/Dec/2026:05:10:11.123456 +0000] Unknown directive Bogus on line 14 of /etc/cups/cupsd.conf.\n"
         "E [13/Dec/2026:05:10:12 +0000] Unknown directive Bogus on line 14 of /etc/cups/cupsd.conf.\n"
         "W [13/Dec/2026:05:10:12 +0000] cupsdLoadBanners: Unable to open banner directory \"/usr/share/cups/banners\" at line 1.\n"
-        "E [13/Dec/2026:05:10:12 +0000] Unable to open \"/dev/null\": nothing to do with a line\n";
+        "E [13/Dec/2026:05:10:12 +0000] Unable to open \"/dev/null\": nothing to do with a line\n"
+        "E [13/Dec/2026:05:10:12 +0000] Unable to open listen socket for address 127.0.0.1:41001 - Address already in use.\n"
+        "I [13/Dec/2026:05:10:12 +0000] Unable to open listen socket for address [v1.::1]:41001 - Address family not supported by protocol.\n";
     const QList<UploadCheck::Complaint> found = UploadCheck::complaintsInLog(log, QDateTime(QDate(2026, 12, 13), QTime(5, 10, 11), Qt::UTC));
-    QCOMPARE(found.size(), 2);
+    QCOMPARE(found.size(), 3);
     QCOMPARE(UploadCheck::describe(found.at(0)), QStringLiteral("The scheduler will ignore line 12: Bad Listen address 999.1.2.3:631"));
     QCOMPARE(UploadCheck::describe(found.at(1)), QStringLiteral("The scheduler will ignore line 14: Unknown directive Bogus"));
+    // A listener it could not open names no line, and the server does not run as the file says.
+    QCOMPARE(UploadCheck::describe(found.at(2)), QStringLiteral("The server does not listen on 127.0.0.1:41001: Address already in use"));
 }

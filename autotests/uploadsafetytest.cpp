@@ -232,7 +232,8 @@ void UploadSafetyTest::fileThatAlreadyFailsHere()
     // page says so instead of reporting success.
     const QStringList errors = messages(page, KMessageWidget::Error);
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains(QStringLiteral("did not answer within 10 seconds afterwards")), qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(QStringLiteral("afterwards nothing accepts connections there any more: the scheduler has stopped")),
+             qPrintable(errors.first()));
     QVERIFY(!TestScheduler::isRunning(name));
 }
 

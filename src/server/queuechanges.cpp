@@ -90,9 +90,6 @@ QStringList errorPolicies(bool isClass)
 QList<QueueChangeResult> apply(ServerTransfer &transfer, const QList<QueueChange> &changes)
 {
     QList<QueueChangeResult> results;
-    if (changes.isEmpty()) {
-        return results;
-    }
     for (const QueueChange &change : changes) {
         QueueChangeResult result{change, false, QString()};
         const QByteArray name = change.queue.toUtf8();
@@ -101,6 +98,28 @@ QList<QueueChangeResult> apply(ServerTransfer &transfer, const QList<QueueChange
         }
         if (!QueueList::isValidQueueName(name)) {
             result.error = i18n("The queue name is not one the scheduler takes.");
+            results << result;
+            continue;
+        }
+        // CUPS-Add-Modify-Printer makes a queue it does not find: the queue is asked for right
+        // before, so that one deleted meanwhile is not made again by this page.
+        const QueueList::One before = QueueList::askOne(transfer, change.queue, change.isClass);
+        if (before.state == QueueList::One::Gone) {
+            result.error = i18n("The server no longer has this queue.");
+            results << result;
+            continue;
+        }
+        if (before.state != QueueList::One::Told) {
+            result.error = i18n("The server did not tell the queue's policies right before the change, so it was not made.");
+            results << result;
+            continue;
+        }
+        if (before.queue.opPolicy != change.opBefore || before.queue.errorPolicy != change.errorBefore) {
+            result.error = i18n(
+                "It follows other policies on the server than when they were shown here (operation policy \"%1\", error policy \"%2\"). Load the "
+                "configuration again to see them.",
+                before.queue.opPolicy,
+                before.queue.errorPolicy);
             results << result;
             continue;
         }
@@ -125,28 +144,36 @@ QList<QueueChangeResult> apply(ServerTransfer &transfer, const QList<QueueChange
         }
         // The transfer takes the request.
         const ServerTransfer::Result sent = transfer.adminRequest(request);
-        if (!sent.ok) {
+        // A refusal is the answer; a lost or late one says nothing, and what the server
+        // reports afterwards tells what became of the change.
+        if (!sent.ok && !sent.answerLost) {
             result.error = sent.error;
-        }
-        results << result;
-    }
-    // What took is what the server reports now, not what it answered.
-    const QueueList now = QueueList::ask(transfer);
-    for (QueueChangeResult &result : results) {
-        if (!result.error.isEmpty()) {
+            results << result;
             continue;
         }
-        const QueueChange &change = result.change;
-        const auto queue = findQueue(now, change.queue);
-        if (!now.ok || queue == now.queues.cend()) {
-            result.error = i18n("The server accepted the change, but did not tell the queue's policies afterwards.");
-        } else if ((change.changesOp() && queue->opPolicy != change.opAfter) || (change.changesError() && queue->errorPolicy != change.errorAfter)) {
-            result.error = i18n("The server accepted the change, but reports the operation policy \"%1\" and the error policy \"%2\" afterwards.",
-                                queue->opPolicy,
-                                queue->errorPolicy);
+        const QueueList::One after = QueueList::askOne(transfer, change.queue, change.isClass);
+        if (after.state == QueueList::One::Told && !before.queue.uuid.isEmpty() && after.queue.uuid != before.queue.uuid) {
+            // Deleted between the question and the change: the change made a new queue.
+            result.error = i18n(
+                "The queue was deleted on the server while the page changed it, and the change made a new, empty queue of that name. "
+                "Delete that queue on the server (lpadmin -x %1) unless it is wanted.",
+                change.queue);
+        } else if (after.state != QueueList::One::Told) {
+            result.error = sent.ok ? i18n("The server accepted the change, but did not tell the queue's policies afterwards.")
+                                   : i18n("%1 What became of the change is not known: the server did not tell the queue's policies afterwards.", sent.error);
+        } else if ((change.changesOp() && after.queue.opPolicy != change.opAfter) || (change.changesError() && after.queue.errorPolicy != change.errorAfter)) {
+            result.error = sent.ok ? i18n("The server accepted the change, but reports the operation policy \"%1\" and the error policy \"%2\" afterwards.",
+                                          after.queue.opPolicy,
+                                          after.queue.errorPolicy)
+                                   : i18n("%1 The queue still follows the operation policy \"%2\" and the error policy \"%3\".",
+                                          sent.error,
+                                          after.queue.opPolicy,
+                                          after.queue.errorPolicy);
         } else {
+            // What took is what the server reports now, not what it answered.
             result.took = true;
         }
+        results << result;
     }
     return results;
 }

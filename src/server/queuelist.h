@@ -21,6 +21,19 @@ struct QueueList {
         QString opPolicy;
         /** What happens to a job its backend fails on (printer-error-policy). */
         QString errorPolicy;
+        /** The queue's own identity (printer-uuid): a queue made again under its name has another. */
+        QString uuid;
+    };
+
+    /** One queue as the server tells it now. */
+    struct One {
+        enum State {
+            Unknown, // no answer, or one that did not tell
+            Gone, // the server has no such queue (of that kind)
+            Told,
+        };
+        State state = Unknown;
+        Queue queue;
     };
 
     bool ok = false;
@@ -38,6 +51,11 @@ struct QueueList {
      * sorted by name; ok is false when the server did not tell. Never asks for a password.
      */
     static QueueList ask(ServerTransfer &transfer);
+    /**
+     * Asks the server of `transfer` (Get-Printer-Attributes) for the printer or class `name`.
+     * Never asks for a password.
+     */
+    static One askOne(ServerTransfer &transfer, const QString &name, bool isClass);
     /**
      * Whether the scheduler takes `name` for a printer or class: printable characters except
      * space, "/", "\\", "?", "#", "'", '"', "<" and ">", at most 127 bytes.

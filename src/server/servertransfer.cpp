@@ -263,6 +263,7 @@ bool ServerTransfer::connect(Result &result)
     m_http = httpConnect2(m_host.constData(), m_port, nullptr, AF_UNSPEC, http_encryption_t(m_encryption), 1, m_connectTimeout, &m_cancelConnect);
     if (!m_http) {
         result.error = connectionFailure();
+        result.nobodyListens = m_nobodyListens;
         return false;
     }
     httpSetTimeout(m_http, 1.0, onTimeout, this);
@@ -280,13 +281,15 @@ bool ServerTransfer::reconnectIfClosed(Result &result)
     httpClearFields(m_http);
     if (httpReconnect2(m_http, m_connectTimeout, &m_cancelConnect) != 0) {
         result.error = connectionFailure();
+        result.nobodyListens = m_nobodyListens;
         return false;
     }
     return true;
 }
 
-QString ServerTransfer::connectionFailure() const
+QString ServerTransfer::connectionFailure()
 {
+    m_nobodyListens = false;
     // libcups reports every failed connect as "Host is down"; ask the system what it was.
     const QString server = serverName();
     const QString host = QString::fromLocal8Bit(m_host);
@@ -296,6 +299,7 @@ QString ServerTransfer::connectionFailure() const
         if (probe.waitForConnected(m_connectTimeout)) {
             return failure(i18n("The server %1 could not be reached: %2", server, QString::fromLocal8Bit(cupsLastErrorString())));
         }
+        m_nobodyListens = probe.error() == QLocalSocket::ServerNotFoundError || probe.error() == QLocalSocket::ConnectionRefusedError;
         return failure(i18n("Nothing answers at %1 (%2). Check that the CUPS scheduler is running.", server, probe.errorString()));
     }
     QTcpSocket probe;
@@ -305,6 +309,7 @@ QString ServerTransfer::connectionFailure() const
     }
     switch (probe.error()) {
     case QAbstractSocket::ConnectionRefusedError:
+        m_nobodyListens = true;
         return failure(
             i18n("Nothing answers at %1: the connection was refused. Check that the CUPS scheduler runs on that computer and listens on that port.", server));
     case QAbstractSocket::HostNotFoundError:
@@ -404,6 +409,7 @@ ServerTransfer::Next ServerTransfer::afterAnswer(int &status, const char *method
     }
     if (httpReconnect2(m_http, m_connectTimeout, &m_cancelConnect) != 0) {
         result.error = connectionFailure();
+        result.nobodyListens = m_nobodyListens;
         return Next::Failed;
     }
     if (status == HTTP_STATUS_UPGRADE_REQUIRED) {
@@ -435,6 +441,7 @@ ServerTransfer::Next ServerTransfer::sendHead(bool put, Result &result)
     // The connection was gone (a keep-alive the server had closed): once more on a new one.
     if (httpReconnect2(m_http, m_connectTimeout, &m_cancelConnect) != 0) {
         result.error = connectionFailure();
+        result.nobodyListens = m_nobodyListens;
         return Next::Failed;
     }
     return Next::Retry;
@@ -639,9 +646,9 @@ ServerTransfer::Result ServerTransfer::store(const QByteArray &data)
             while ((status = httpUpdate(m_http)) == HTTP_STATUS_CONTINUE) { }
         }
 
-        // The whole file went out and no answer came: the server may well have stored it, so
-        // it is not sent again; the caller looks at what the server holds.
-        if (status == HTTP_STATUS_ERROR && bodySent && !m_gaveUp) {
+        // The whole file went out and no answer came, or none in time: the server may well
+        // have stored it, so it is not sent again; the caller looks at what the server holds.
+        if (status == HTTP_STATUS_ERROR && bodySent) {
             result.answerLost = true;
             result.error = failure(i18n("The server %1 did not answer after the configuration was sent.", serverName()));
             abandon();
@@ -652,6 +659,7 @@ ServerTransfer::Result ServerTransfer::store(const QByteArray &data)
             retried = true;
             if (httpReconnect2(m_http, m_connectTimeout, &m_cancelConnect) != 0) {
                 result.error = connectionFailure();
+                result.nobodyListens = m_nobodyListens;
                 return result;
             }
             continue;
@@ -749,8 +757,10 @@ ServerTransfer::Result ServerTransfer::adminRequest(ipp_t *request)
     const QString server = serverName();
     if (response && status <= IPP_STATUS_OK_EVENTS_COMPLETE) {
         result.ok = true;
-    } else if (m_gaveUp) {
-        result.error = failure(i18n("The server %1 did not answer in time.", server));
+    } else if (m_gaveUp || (!response && status == IPP_STATUS_ERROR_INTERNAL)) {
+        // Sent, perhaps done, and no answer: the caller looks at what the server reports.
+        result.answerLost = true;
+        result.error = failure(m_gaveUp ? i18n("The server %1 did not answer in time.", server) : i18n("The server %1 did not answer the change.", server));
     } else if (status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED) {
         result.error =
             failure(i18n("The server %1 wants the password of a user of its administrative group to change its queues, and none was given.", server));

@@ -49,8 +49,13 @@ public:
         qint64 skipped = 0;
         /** The answer's media type, lower case, without parameters ("text/plain"). */
         QByteArray contentType;
-        /** store(): the whole file went out but no answer came; the server may have it. */
+        /**
+         * store(), adminRequest(): the whole request went out but no answer came (none at all,
+         * or none in time); the server may have done what it asked.
+         */
         bool answerLost = false;
+        /** Nothing listens where the server was asked: the connection was refused, or the socket is gone. */
+        bool nobodyListens = false;
         /** The scheduler's version, as far as its answers told it. */
         CupsVersions::Told version;
     };
@@ -203,7 +208,7 @@ private:
     bool reconnectIfClosed(Result &result);
     void abandon();
     QString failure(const QString &what) const;
-    QString connectionFailure() const;
+    QString connectionFailure();
     QString statusFailure(int status) const;
     void startRequest();
     void endRequest();
@@ -228,6 +233,8 @@ private:
     QByteArray m_userBefore;
     // A fetch succeeded: the server lets this user read, so a refused store is about storing.
     bool m_readOk = false;
+    // The last connection failed because nothing listens there.
+    bool m_nobodyListens = false;
     // Read by httpConnect2 while it waits; set by cancel().
     int m_cancelConnect = 0;
     bool m_cancelled = false;

@@ -5,6 +5,7 @@
 
 #include "config/changedparts.h"
 #include "config/confignode.h"
+#include "config/duration.h"
 #include "server/backups.h"
 #include "server/servertransfer.h"
 #include "server/uploadcheck.h"
@@ -32,23 +33,35 @@ QString describeAll(const QList<UploadCheck::Complaint> &complaints)
 }
 
 // The scheduler of CUPS 2.4 sets its reload going before it answers the upload, pauses
-// listening once its clients are gone or idle and reloads before it accepts another
-// connection: a connection opened after the upload's answer is served by the reloaded
-// scheduler (a full reload refuses it while its listeners restart). So the page asks at
-// once, on a new connection, and again at short, growing intervals while nothing answers.
+// listening once its clients are gone or idle (or its ReloadTimeout has passed) and reloads
+// before it accepts another connection: a connection opened after the upload's answer is
+// served by the reloaded scheduler (a full reload refuses it while its listeners restart).
+// So the page asks at once, on a new connection, and again at short, growing intervals
+// while nothing answers, each time with the bounds of a load, until `limit`. A server that
+// refuses every connection for a while has stopped (or listens elsewhere): a restart closes
+// its listeners only for a moment.
 ServerTransfer::Result askAfterReload(ServerTransfer &transfer,
+                                      int limit,
                                       const std::function<ServerTransfer::Result()> &ask,
                                       const std::function<bool(const ServerTransfer::Result &)> &answered)
 {
     QElapsedTimer timer;
     timer.start();
-    transfer.setDeadline(2000);
-    transfer.setSilenceLimit(2000);
+    QElapsedTimer refusing;
+    transfer.setDeadline(StoreSequence::s_requestLimit);
+    transfer.setSilenceLimit(StoreSequence::s_silenceLimit);
     transfer.closeConnection();
     int pause = 10;
     while (true) {
         const ServerTransfer::Result result = ask();
-        if (answered(result) || timer.elapsed() >= StoreSequence::s_comebackLimit) {
+        if (answered(result) || timer.elapsed() >= limit) {
+            return result;
+        }
+        if (!result.nobodyListens) {
+            refusing.invalidate();
+        } else if (!refusing.isValid()) {
+            refusing.start();
+        } else if (refusing.elapsed() >= StoreSequence::s_stoppedAfter) {
             return result;
         }
         QThread::msleep(ulong(pause));
@@ -58,10 +71,11 @@ ServerTransfer::Result askAfterReload(ServerTransfer &transfer,
 
 // The server's file once the server answers again. A server that refuses access is running:
 // asking again would only repeat the prompt.
-ServerTransfer::Result waitForServer(ServerTransfer &transfer)
+ServerTransfer::Result waitForServer(ServerTransfer &transfer, int limit)
 {
     return askAfterReload(
         transfer,
+        limit,
         [&transfer]() {
             return transfer.fetch();
         },
@@ -139,6 +153,21 @@ void StoreSequence::report(const QString &text)
 void StoreSequence::setTarget(const ServerTransfer::Target &target)
 {
     m_target = target;
+}
+
+int StoreSequence::comebackLimit(const QByteArray &running)
+{
+    // The scheduler's default (DEFAULT_KEEPALIVE).
+    qint64 reloadTimeout = 30;
+    // The last line counts, as the scheduler reads them in order.
+    const QList<ConfigNode> lines = ConfigNode::fromFileData(running).childNodes();
+    for (const ConfigNode &line : lines) {
+        qint64 seconds = 0;
+        if (!line.isBlock() && line.name().compare(QLatin1String("ReloadTimeout"), Qt::CaseInsensitive) == 0 && readSeconds(line.value().trimmed(), seconds)) {
+            reloadTimeout = seconds;
+        }
+    }
+    return int(std::min<qint64>(reloadTimeout, s_longestReloadTimeout) * 1000 + s_comebackMargin);
 }
 
 StoreSequence::Outcome StoreSequence::refused(const QByteArray &serverBytes, const QString &text)
@@ -368,7 +397,7 @@ StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
     lap("upload");
     if (!stored.ok && stored.answerLost) {
         // Whether the upload took is what the server holds now, not the lost answer.
-        const ServerTransfer::Result now = waitForServer(transfer);
+        const ServerTransfer::Result now = waitForServer(transfer, comebackLimit(serverBytes));
         if (!now.ok || now.data != bytes) {
             Outcome kept = refused(now.ok ? now.data : serverBytes,
                                    now.ok && now.data == serverBytes
@@ -420,6 +449,7 @@ StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
         // asked again; any answer came after the reload.
         log = askAfterReload(
             transfer,
+            comebackLimit(serverBytes),
             [&transfer]() {
                 return transfer.fetchErrorLog();
             },
@@ -431,7 +461,7 @@ StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
         }
     }
     lap("reload");
-    const ServerTransfer::Result after = waitForServer(transfer);
+    const ServerTransfer::Result after = waitForServer(transfer, comebackLimit(serverBytes));
     const QString server = transfer.serverName();
     if (!after.ok && after.refused) {
         outcome.messages << Message{
@@ -440,18 +470,31 @@ StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
                  server,
                  after.error)};
         outcome.state = i18n("Stored; the server is running, the configuration could not be read back");
-    } else if (!after.ok) {
+    } else if (!after.ok && after.nobodyListens) {
         outcome.messages << Message{
             Message::Error,
-            i18n("The new configuration was stored on %1, but the server did not answer within %2 seconds afterwards: the scheduler may "
-                 "have stopped, or it no longer listens where this page reaches it. The previous configuration is saved in %3 on this computer. "
+            i18n("The new configuration was stored on %1, but afterwards nothing accepts connections there any more: the scheduler has stopped, "
+                 "or it no longer listens where this page reaches it. The previous configuration is saved in %2 on this computer. "
                  "To put it back, on the server's own computer copy that file (or the scheduler's own copy of the previous file, cupsd.conf.O "
                  "beside cupsd.conf) over cupsd.conf and restart the scheduler.",
                  server,
-                 s_comebackLimit / 1000,
                  backup)};
-        outcome.state = i18n("Stored; the server did not answer afterwards");
+        outcome.state = i18n("Stored; the server no longer accepts connections");
         outcome.unreachable = true;
+    } else if (!after.ok) {
+        // Still busy, perhaps: a scheduler waits up to its ReloadTimeout for its jobs and
+        // clients before it reloads, and a slow one may take longer to answer. Nothing is
+        // known to be wrong, so nothing is to be undone yet.
+        outcome.messages << Message{
+            Message::Warning,
+            i18n("The new configuration was stored on %1, but the server did not answer within %2 seconds afterwards (%3). It may still be "
+                 "waiting for its jobs and clients before it restarts, or be slow. Load the configuration again in a while to see what it runs; "
+                 "the previous configuration is saved in %4 on this computer.",
+                 server,
+                 comebackLimit(serverBytes) / 1000,
+                 after.error,
+                 backup)};
+        outcome.state = i18n("Stored; the server has not answered since");
     } else if (after.data != bytes) {
         // What the server holds now is the base of the next store.
         outcome.serverBytes = after.data;

@@ -58,8 +58,19 @@ public:
         QList<QPair<QString, qint64>> timings;
     };
 
-    /** How long a store waits for the restarted server to answer (10 s). */
-    static constexpr int s_comebackLimit = 10000;
+    /**
+     * How long a store waits for the restarted server to answer: the ReloadTimeout of the
+     * configuration it runs (`running`, 30 s when it names none, at most s_longestReloadTimeout),
+     * which the scheduler may wait for its jobs and clients before it reloads, and a margin.
+     */
+    static int comebackLimit(const QByteArray &running);
+    static constexpr int s_comebackMargin = 15000;
+    static constexpr qint64 s_longestReloadTimeout = 600;
+    /** Each request after a store has the bounds of a load: 30 s in all, 10 s of silence. */
+    static constexpr int s_requestLimit = 30000;
+    static constexpr int s_silenceLimit = 10000;
+    /** A server that refuses every connection this long after a store has stopped (5 s). */
+    static constexpr int s_stoppedAfter = 5000;
 
     /** The server to store on; libcups' client settings when none is set. */
     void setTarget(const ServerTransfer::Target &target);

@@ -245,8 +245,20 @@ QList<Complaint> complaintsInLog(const QByteArray &log, const QDateTime &since)
         const int offset = (match.captured(9).toInt() * 3600 + match.captured(10).toInt() * 60) * (match.captured(8) == QLatin1String("-") ? -1 : 1);
         const QDateTime when(date, time, Qt::OffsetFromUTC, offset);
         Complaint complaint;
-        if (!when.isValid() || when < since || !readComplaint(match.captured(11), &complaint) || complaint.line == 0) {
+        if (!when.isValid() || when < since || !readComplaint(match.captured(11), &complaint)) {
             continue;
+        }
+        // Of what names no line, only what the file's own lines make fail: a listener the
+        // scheduler could not open ("Unable to open listen socket for address 127.0.0.1:41001 -
+        // Address already in use.").
+        if (complaint.line == 0) {
+            static const QRegularExpression listener(QStringLiteral("^Unable to open listen socket for address (.+) - (.+)$"));
+            const QRegularExpressionMatch failed = listener.match(complaint.text);
+            if (!failed.hasMatch()) {
+                continue;
+            }
+            complaint.text = i18n("The server does not listen on %1: %2", failed.captured(1), failed.captured(2));
+            complaint.whole = true;
         }
         if (!complaints.contains(complaint)) {
             complaints << complaint;
@@ -257,6 +269,9 @@ QList<Complaint> complaintsInLog(const QByteArray &log, const QDateTime &since)
 
 QString describe(const Complaint &complaint)
 {
+    if (complaint.whole) {
+        return complaint.text;
+    }
     return complaint.line > 0 ? i18n("The scheduler will ignore line %1: %2", complaint.line, complaint.text)
                               : i18n("The scheduler reports: %1", complaint.text);
 }

@@ -35,6 +35,8 @@ struct Complaint {
     int line = 0;
     /** Its words without the line number and file name ("Bad Listen address 999.1.2.3:631"). */
     QString text;
+    /** The text is the page's own sentence (an address the server could not listen on). */
+    bool whole = false;
     bool operator==(const Complaint &other) const
     {
         return line == other.line && text == other.text;
@@ -53,7 +55,9 @@ QString describe(const Complaint &complaint);
 
 /**
  * The complaints about the configuration in the scheduler's error log from `since` (the
- * server's time) on: the errors and warnings that name a line of the file.
+ * server's time) on: the errors and warnings that name a line of the file, and the
+ * addresses it could not listen on ("the server does not listen on 127.0.0.1:41001: Address
+ * already in use", without a line).
  */
 QList<Complaint> complaintsInLog(const QByteArray &log, const QDateTime &since);
 

@@ -190,7 +190,11 @@ void ServerTransferTest::storeStatus_data()
                                   << QStringLiteral("CUPS error: The server %1 answered with the unexpected HTTP status 200 (OK).");
     QTest::newRow("500") << QByteArray("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n")
                          << QStringLiteral("CUPS error: The server %1 answered with the unexpected HTTP status 500 (Internal Server Error).");
-    QTest::newRow("unreadable answer") << QByteArray("SMTP ready\r\n") << QStringLiteral("CUPS error: The answer of the server %1 could not be read.");
+    // Garbage after the whole file may follow a store: what the server holds tells.
+    QTest::newRow("unreadable answer") << QByteArray("SMTP ready\r\n")
+                                       << QStringLiteral(
+                                              "CUPS error: No readable answer came from the server %1 after the configuration was sent. The server still "
+                                              "has its previous configuration: nothing was stored.");
 }
 
 void ServerTransferTest::storeStatus()
@@ -493,7 +497,7 @@ void ServerTransferTest::lostPutAnswer()
             return;
         }
         QByteArray body = request.mid(request.indexOf("\r\n\r\n") + 4);
-        while (!body.contains("\r\n0\r\n") && socket.waitForReadyRead(2000)) {
+        while (body.size() < after.size() && socket.waitForReadyRead(2000)) {
             body += socket.readAll();
         }
         {

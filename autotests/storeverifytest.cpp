@@ -297,12 +297,12 @@ void StoreVerifyTest::serverThatDoesNotComeBack()
     QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
     const QStringList warnings = messages(page, KMessageWidget::Warning);
     QCOMPARE(warnings.size(), 1);
-    QVERIFY2(warnings.first().contains(QStringLiteral("did not answer within 17 seconds afterwards")), qPrintable(warnings.first()));
+    QVERIFY2(warnings.first().contains(QStringLiteral("did not answer within 45 seconds afterwards")), qPrintable(warnings.first()));
     QVERIFY2(warnings.first().contains(Backups::folder(QString::fromLatin1(responder.address()))), qPrintable(warnings.first()));
     QVERIFY2(!warnings.first().contains(QStringLiteral("cupsd.conf.O")), qPrintable(warnings.first()));
     QVERIFY(page.findChild<QLabel *>(QStringLiteral("lbState"))->text().endsWith(QStringLiteral("Stored; the server has not answered since")));
     qInfo() << "gave up after" << took << "ms";
-    QVERIFY(took >= 17000 && took < 17000 + StoreSequence::s_requestLimit);
+    QVERIFY(took >= 45000 && took < 45000 + StoreSequence::s_requestLimit);
 }
 
 void StoreVerifyTest::storeThatCutsThePageOff()

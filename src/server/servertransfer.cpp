@@ -426,7 +426,11 @@ ServerTransfer::Next ServerTransfer::sendHead(bool put, Result &result)
     }
     httpClearFields(m_http);
     if (put) {
-        httpSetField(m_http, HTTP_FIELD_TRANSFER_ENCODING, "chunked");
+        // With its length, not in chunks: the scheduler (CUPS 2.4) takes a chunked upload
+        // whose next piece is a second late as complete, and installs what it has so far,
+        // an empty or cut file it then stops on. A declared length it waits for, and a body
+        // that never completes is dropped.
+        httpSetField(m_http, HTTP_FIELD_CONTENT_LENGTH, QByteArray::number(m_putLength).constData());
         // With 100-continue the server can ask for a password before the body is sent.
         httpSetExpect(m_http, HTTP_STATUS_CONTINUE);
     } else {
@@ -604,6 +608,7 @@ ServerTransfer::Result ServerTransfer::fetchResource(const QByteArray &resource)
 ServerTransfer::Result ServerTransfer::store(const QByteArray &data)
 {
     m_resource = s_resource;
+    m_putLength = data.size();
     Result result;
     const RequestScope scope(this);
     m_gaveUp = false;
@@ -622,12 +627,16 @@ ServerTransfer::Result ServerTransfer::store(const QByteArray &data)
             continue;
         }
 
+        // The server may ask for a password before the body (100-continue), but the body
+        // follows soon whatever comes: the scheduler drops an upload whose body is about a
+        // second late.
         status = HTTP_STATUS_CONTINUE;
-        if (httpWait(m_http, 1000)) {
+        if (httpWait(m_http, 200)) {
             status = httpUpdate(m_http);
         }
+        int offset = 0;
         if (status == HTTP_STATUS_CONTINUE) {
-            for (int offset = 0; offset < data.size() && !m_gaveUp;) {
+            while (offset < data.size() && !m_gaveUp) {
                 if (httpCheck(m_http) && (status = httpUpdate(m_http)) != HTTP_STATUS_CONTINUE) {
                     break;
                 }
@@ -642,7 +651,8 @@ ServerTransfer::Result ServerTransfer::store(const QByteArray &data)
         }
         bool bodySent = false;
         if (status == HTTP_STATUS_CONTINUE) {
-            bodySent = httpWrite2(m_http, data.constData(), 0) >= 0;
+            // Only a whole body is ever complete for the server.
+            bodySent = offset == data.size() && httpFlushWrite(m_http) >= 0;
             while ((status = httpUpdate(m_http)) == HTTP_STATUS_CONTINUE) { }
         }
 
@@ -650,7 +660,7 @@ ServerTransfer::Result ServerTransfer::store(const QByteArray &data)
         // have stored it, so it is not sent again; the caller looks at what the server holds.
         if (status == HTTP_STATUS_ERROR && bodySent) {
             result.answerLost = true;
-            result.error = failure(i18n("The server %1 did not answer after the configuration was sent.", serverName()));
+            result.error = failure(i18n("No readable answer came from the server %1 after the configuration was sent.", serverName()));
             abandon();
             return result;
         }

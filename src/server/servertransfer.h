@@ -218,6 +218,8 @@ private:
     http_t *m_http = nullptr;
     // What a GET asks for.
     QByteArray m_resource;
+    // The length of the body a PUT sends.
+    qint64 m_putLength = 0;
     // The last Server header and 401 page title the server sent on this transfer.
     QByteArray m_serverHeader;
     QByteArray m_errorTitle;

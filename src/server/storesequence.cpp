@@ -167,6 +167,9 @@ int StoreSequence::comebackLimit(const QByteArray &running)
             reloadTimeout = seconds;
         }
     }
+    // While it waits, the scheduler stops accepting connections and may sleep until it
+    // listens again, 30 s later (cupsdPauseListening), before it looks at the time again.
+    reloadTimeout = std::max<qint64>(reloadTimeout, s_listeningPause);
     return int(std::min<qint64>(reloadTimeout, s_longestReloadTimeout) * 1000 + s_comebackMargin);
 }
 

@@ -61,9 +61,11 @@ public:
     /**
      * How long a store waits for the restarted server to answer: the ReloadTimeout of the
      * configuration it runs (`running`, 30 s when it names none, at most s_longestReloadTimeout),
-     * which the scheduler may wait for its jobs and clients before it reloads, and a margin.
+     * which the scheduler may wait for its jobs and clients before it reloads, but no less
+     * than the pause of its listeners (30 s), and a margin.
      */
     static int comebackLimit(const QByteArray &running);
+    static constexpr qint64 s_listeningPause = 30;
     static constexpr int s_comebackMargin = 15000;
     static constexpr qint64 s_longestReloadTimeout = 600;
     /** Each request after a store has the bounds of a load: 30 s in all, 10 s of silence. */

@@ -521,7 +521,11 @@ void ServerAccessTest::storeWithoutEdits()
 
     const QByteArray expected = page.getOptions(true).toData();
     page.change();
-    QCOMPARE(messageCount(page), 0);
+    // After the store the line without effect is still named, and nothing else is said.
+    QCOMPARE(messageCount(page), 1);
+    const QStringList after = messages(page, KMessageWidget::Information);
+    QVERIFY2(after.value(0).contains(QStringLiteral("ErrorLog: CUPS 1.6.2 and later read this only from cups-files.conf; here it has no effect")),
+             qPrintable(after.value(0)));
     // Stored: nothing is left to apply, and nothing marked the page changed on the way.
     for (const QList<QVariant> &emitted : qAsConst(changed)) {
         QCOMPARE(emitted.value(0).toBool(), false);

@@ -13,6 +13,7 @@
 #include "page/serverbuttons.h"
 #include "server/serverchoice.h"
 #include "server/serversession.h"
+#include "server/uploadcheck.h"
 
 #include "modaldriver.h"
 #include "pagemessages.h"
@@ -102,6 +103,9 @@ private Q_SLOTS:
     void editorAsksBeforeClosing();
     void editorKeepsUntouchedBytes_data();
     void editorKeepsUntouchedBytes();
+    void editFileKeepsTheServersBytes_data();
+    void editFileKeepsTheServersBytes();
+    void editorAsksWhereApplyAsks();
     void startFromTheDefaultFile();
     void readLogs();
     void logsShowWhatIsThere();
@@ -342,8 +346,8 @@ void ServerButtonsTest::editWholeFile()
     CupsConfigurationModule page;
     page.load();
     QVERIFY(page.session()->isLoaded());
-    // The editor starts from what Apply would upload.
-    const QByteArray start = page.uploadBytes();
+    // Without edits in the form, the editor starts from the server's own bytes.
+    const QByteArray start = page.session()->serverBytes();
     // A wrapper from Apache's files: the scheduler stops at a directive it does not know.
     // After it, a line this scheduler's version (CUPS 2.4) reads only from cups-files.conf.
     const QByteArray wrapper = "<IfModule mod_zarvo.c>\n  MaxJobs 321\n</IfModule>\nSystemGroup lpadmin\n";
@@ -397,7 +401,7 @@ void ServerButtonsTest::editWholeFile()
     QCOMPARE(TestScheduler::serverFile(open), start + alias);
     // The form shows the server's file, with nothing left to apply.
     QCOMPARE(page.session()->serverBytes(), start + alias);
-    QCOMPARE(page.uploadBytes(), start + alias);
+    QVERIFY(page.uploadBytes().contains(alias));
     QVERIFY2(stateLine(page).contains(QStringLiteral("Stored")), qPrintable(stateLine(page)));
 }
 
@@ -487,6 +491,123 @@ void ServerButtonsTest::editorKeepsUntouchedBytes()
     QCOMPARE(editor.bytes(), expected);
 }
 
+void ServerButtonsTest::editFileKeepsTheServersBytes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // The state line once one value is edited in the form, whose writer re-indents and trims
+    // what it writes and always writes MaxLogSize; empty: not looked at.
+    QTest::addColumn<QString>("state");
+    const QByteArray open = TestScheduler::openServerText();
+    QTest::newRow("white space only lines, trailing blanks")
+        << open + "   \n\t\nMaxCopies 50  \nMaxJobs 5\n"
+        << QStringLiteral("your edits change 1 line; 3 more lines only re-indented; 1 line holding a default is written");
+    QTest::newRow("mixed line ends") << open + "# dos\r\nMaxCopies 50\r\nMaxJobs 5\n"
+                                     << QStringLiteral("your edits change 1 line; 2 more lines only re-indented; 1 line holding a default is written");
+    QByteArray crlf = open + "MaxJobs 5\n";
+    crlf.replace("\n", "\r\n");
+    QTest::newRow("CR LF") << crlf << QString();
+    // The scheduler ends a line at a lone CR too: both halves are comments.
+    QTest::newRow("lone CR") << open + "# one\r# two\nMaxJobs 5\n" << QString();
+}
+
+void ServerButtonsTest::editFileKeepsTheServersBytes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, state);
+    const QString open = QStringLiteral("open");
+    QVERIFY(TestScheduler::setServerFile(open, file));
+    CupsConfigurationModule page;
+    page.load();
+    QVERIFY(page.session()->isLoaded());
+
+    // Stored without typing: nothing goes to the server.
+    QString untyped;
+    bool storedUntyped = true;
+    ModalDriver unchanged({[&](QWidget *window) {
+        auto editor = qobject_cast<FileEditor *>(window);
+        QVERIFY(editor);
+        storedUntyped = editor->store();
+        untyped = editor->findChild<KMessageWidget *>(QStringLiteral("mwEditor"))->text();
+        editor->reject();
+    }});
+    page.findChild<QPushButton *>(QStringLiteral("pbEditFile"))->click();
+    QVERIFY(waitFor(unchanged));
+    QVERIFY(!storedUntyped);
+    QCOMPARE(untyped, QStringLiteral("Nothing to store: the text is the server's file as it was loaded."));
+    QCOMPARE(TestScheduler::serverFile(open), file);
+
+    // The form's writer re-indents and trims what it writes: those lines are counted apart
+    // from the one edit.
+    if (!state.isEmpty()) {
+        page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->setValue(7);
+        QTRY_VERIFY2(stateLine(page).endsWith(QStringLiteral("Not stored yet: ") + state), qPrintable(stateLine(page)));
+        page.load();
+    }
+
+    // One line typed: that line changes and no other byte does.
+    bool stored = false;
+    ModalDriver typed({[&](QWidget *window) {
+        auto editor = qobject_cast<FileEditor *>(window);
+        QVERIFY(editor);
+        QTextCursor cursor = editor->editor()->document()->find(QStringLiteral("MaxJobs 5"));
+        QVERIFY(!cursor.isNull());
+        cursor.insertText(QStringLiteral("MaxJobs 6"));
+        stored = editor->store();
+    }});
+    page.findChild<QPushButton *>(QStringLiteral("pbEditFile"))->click();
+    QVERIFY(waitFor(typed));
+    QVERIFY(stored);
+    QByteArray expected = file;
+    expected.replace("MaxJobs 5", "MaxJobs 6");
+    QCOMPARE(TestScheduler::serverFile(open), expected);
+}
+
+void ServerButtonsTest::editorAsksWhereApplyAsks()
+{
+    // A server of an older series ignores a directive this computer's scheduler stops on:
+    // Store asks, as Apply does, and Cancel stores nothing.
+    const QByteArray file = TestScheduler::openServerText("MaxJobs 700\n");
+    Responder older([&file](QTcpSocket &socket, const QByteArray &request, const std::function<bool()> &) {
+        if (request.startsWith("GET /admin/conf/cupsd.conf ")) {
+            socket.write("HTTP/1.1 200 OK\r\nServer: CUPS/2.2 IPP/2.1\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(file.size())
+                         + "\r\n\r\n" + file);
+        } else {
+            socket.write("HTTP/1.1 404 Not Found\r\nServer: CUPS/2.2 IPP/2.1\r\nContent-Length: 0\r\n\r\n");
+        }
+    });
+    cupsSetServer(older.address().constData());
+    CupsConfigurationModule page;
+    page.load();
+    QVERIFY(page.session()->isLoaded());
+    QCOMPARE(page.session()->serverVersion().version.text(), QStringLiteral("2.2"));
+    if (UploadCheck::checkWithScheduler(file, file + "BrowseOrder allow,deny\n").result != UploadCheck::Verdict::Refused) {
+        QFAIL("this computer's scheduler is expected to stop on directives it does not know (CUPS 2.4)");
+    }
+    QString question;
+    bool stored = true;
+    ModalDriver steps({[&](QWidget *window) {
+                           auto editor = qobject_cast<FileEditor *>(window);
+                           QVERIFY(editor);
+                           editor->editor()->moveCursor(QTextCursor::End);
+                           editor->editor()->insertPlainText(QStringLiteral("BrowseOrder allow,deny\n"));
+                           stored = editor->store();
+                           editor->reject();
+                       },
+                       [&](QWidget *window) {
+                           auto box = qobject_cast<QMessageBox *>(window);
+                           QVERIFY(box);
+                           question = box->text();
+                           box->button(QMessageBox::Cancel)->click();
+                       },
+                       answer(QMessageBox::Discard)});
+    page.findChild<QPushButton *>(QStringLiteral("pbEditFile"))->click();
+    QVERIFY(waitFor(steps));
+    QVERIFY(!stored);
+    QVERIFY2(question.contains(QStringLiteral("BrowseOrder (line %1)").arg(file.count('\n') + 1)) && question.contains(QStringLiteral("CUPS 2.2")),
+             qPrintable(question));
+    QVERIFY(!older.request().contains("PUT "));
+}
+
 void ServerButtonsTest::startFromTheDefaultFile()
 {
     const QString open = QStringLiteral("open");
@@ -523,7 +644,7 @@ void ServerButtonsTest::startFromTheDefaultFile()
     CupsConfigurationModule page;
     page.load();
     QVERIFY(page.session()->isLoaded());
-    const QByteArray start = page.uploadBytes();
+    const QByteArray start = page.session()->serverBytes();
     QString message;
     QByteArray replaced;
     QByteArray undone;

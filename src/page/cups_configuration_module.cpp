@@ -994,24 +994,7 @@ void CupsConfigurationModule::access()
         return;
     }
     showServerFile(root);
-    // Lines the server's version does not apply are kept as they are (they may be meant for
-    // another version), and said.
-    const QList<CupsVersions::Note> ineffective = CupsVersions::linesWithoutEffect(fetched.data, m_session->serverVersion().version);
-    if (!ineffective.isEmpty()) {
-        QStringList texts;
-        for (const CupsVersions::Note &note : ineffective) {
-            texts << i18nc("@info line number: why it has no effect", "line %1: %2", note.line, note.text);
-        }
-        messagesManager()->newMessage(i18np("%2 (CUPS %3) does not apply %1 line of its file: %4.",
-                                            "%2 (CUPS %3) does not apply %1 lines of its file: %4.",
-                                            ineffective.size(),
-                                            m_session->serverName(),
-                                            m_session->serverVersion().version.text(),
-                                            texts.join(QStringLiteral("; "))),
-                                      KCMZS::Information,
-                                      QString(),
-                                      KCMZS::Normal);
-    }
+    tellLinesWithoutEffect(fetched.data);
     // A demo scheduler says so once, with the way to the real server.
     if (!m_demoExplained && DemoNotice::isDemo(m_session->serverName())) {
         m_demoExplained = true;
@@ -1074,6 +1057,29 @@ void CupsConfigurationModule::change()
     }
 }
 
+void CupsConfigurationModule::tellLinesWithoutEffect(const QByteArray &bytes)
+{
+    // Lines the server's version does not apply are kept as they are (they may be meant for
+    // another version), and said after every load and store.
+    const QList<CupsVersions::Note> ineffective = CupsVersions::linesWithoutEffect(bytes, m_session->serverVersion().version);
+    if (ineffective.isEmpty()) {
+        return;
+    }
+    QStringList texts;
+    for (const CupsVersions::Note &note : ineffective) {
+        texts << i18nc("@info line number: why it has no effect", "line %1: %2", note.line, note.text);
+    }
+    messagesManager()->newMessage(i18np("%2 (CUPS %3) does not apply %1 line of its file: %4.",
+                                        "%2 (CUPS %3) does not apply %1 lines of its file: %4.",
+                                        ineffective.size(),
+                                        m_session->serverName(),
+                                        m_session->serverVersion().version.text(),
+                                        texts.join(QStringLiteral("; "))),
+                                  KCMZS::Information,
+                                  QString(),
+                                  KCMZS::Normal);
+}
+
 QByteArray CupsConfigurationModule::uploadBytes()
 {
     // Exactly what change() uploads: the preview can never differ from the store.
@@ -1114,6 +1120,7 @@ CupsConfigurationModule::storeFile(const ConfigNode &file, const QByteArray &byt
     if (!outcome.stored) {
         return outcome;
     }
+    tellLinesWithoutEffect(outcome.serverBytes);
     // Which queues follow which policy is asked again after every store.
     m_queueQuery->start(m_session->target());
     // The form shows what the server holds now, when the file came from elsewhere than the

@@ -90,6 +90,8 @@ private:
     void storeText(const QByteArray &bytes);
     /** Clears the message area but for the way to recover a server that did not come back. */
     void clearMessages();
+    /** Names the lines of `bytes` the server's version does not apply. */
+    void tellLinesWithoutEffect(const QByteArray &bytes);
     /** Empties the form after a load that brought no file. */
     void clearForm();
     void restoreBackup();

@@ -397,6 +397,7 @@ bool FileEditor::check()
 {
     const BusyCursor busy;
     const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(m_session->serverBytes(), bytes());
+    m_strictnessOnly.clear();
     QMap<int, QString> marks;
     m_complaints->clear();
     const auto list = [this, &marks](const UploadCheck::Complaint &complaint, const QString &text) {
@@ -431,6 +432,9 @@ bool FileEditor::check()
             }
         }
         if (verdict.result == UploadCheck::Verdict::Refused) {
+            // What only this computer's stricter scheduler refuses, the store asks about, as
+            // Apply does.
+            m_strictnessOnly = StoreSequence::strictnessOnly(verdict.lines, m_session->serverVersion().version);
             showMessage(i18n("The CUPS scheduler on this computer does not accept the text; the marked lines say why."), KMessageWidget::Error);
         } else {
             showMessage(i18n("The CUPS scheduler on this computer does not accept the server's file as loaded either (the server may run another "
@@ -478,8 +482,9 @@ bool FileEditor::store()
         showMessage(i18n("Nothing to store: the text is the server's file as it was loaded."), KMessageWidget::Information);
         return false;
     }
-    // The complaints are marked at their lines before the store sequence refuses the text.
-    if (!check()) {
+    // The complaints are marked at their lines before the store sequence refuses the text;
+    // what it would ask about goes on to its question.
+    if (!check() && m_strictnessOnly.isEmpty()) {
         return false;
     }
     // The banner says what runs, not what an earlier press found.

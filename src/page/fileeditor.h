@@ -90,6 +90,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The last check refused only what the server's version ignores: the store asks.
+    QString m_strictnessOnly;
     void showMessage(const QString &text, int type);
     /** `marks` with the lines that the server's version does not apply named at them. */
     QMap<int, QString> versionMarks(QMap<int, QString> marks) const;

@@ -17,6 +17,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 PendingChanges::PendingChanges(FormFile *form, const ServerSession *session, QObject *parent)
     : QObject(parent)
     , m_form(form)
@@ -80,15 +82,22 @@ void PendingChanges::update()
     const auto withQueues = [queues, &queuePart](const QString &text) {
         return queues == 0 ? text : i18nc("the state line: the file's changes; the queues'", "%1; %2", text, queuePart);
     };
-    // The edits apart from the lines that change only because they hold defaults.
+    // The edits apart from the lines that change only because they hold defaults, and from
+    // those the form's writer only re-indents or trims.
     const QStringList leftOut = leftOutDefaults(*m_form, server, upload);
     const QStringList added = addedDefaults(*m_form, server, upload);
-    if (leftOut.isEmpty() && added.isEmpty()) {
+    const QByteArray serverEdited = withoutLines(server, leftOut);
+    const QByteArray uploadEdited = withoutLines(upload, added);
+    const int edits = FileDiff::changedLines(spacingOnly(serverEdited), spacingOnly(uploadEdited));
+    const int respaced = reformatted(serverEdited, uploadEdited);
+    if (leftOut.isEmpty() && added.isEmpty() && respaced == 0) {
         show(withQueues(i18np("Not stored yet: %1 line would change", "Not stored yet: %1 lines would change", lines)));
         return;
     }
-    const int edits = FileDiff::changedLines(withoutLines(server, leftOut), withoutLines(upload, added));
     QStringList parts{i18np("your edits change %1 line", "your edits change %1 lines", edits)};
+    if (respaced > 0) {
+        parts << i18np("%1 more line only re-indented", "%1 more lines only re-indented", respaced);
+    }
     if (!leftOut.isEmpty()) {
         parts << i18np("%1 more line holds a default and is left out", "%1 more lines hold defaults and are left out", leftOut.size());
     }
@@ -115,6 +124,15 @@ void PendingChanges::showWindow(QWidget *parent)
                              AccessRules::joined(leftOut)));
     }
     const QStringList added = addedDefaults(*m_form, server, upload);
+    const int respaced = reformatted(withoutLines(server, leftOut), withoutLines(upload, added));
+    if (respaced > 0) {
+        window.addNote(
+            i18np("%1 line changes only in its white space: the form writes every line it stores with its own indentation and "
+                  "without blanks at its end.",
+                  "%1 lines change only in their white space: the form writes every line it stores with its own indentation and "
+                  "without blanks at their end.",
+                  respaced));
+    }
     if (!added.isEmpty()) {
         window.addNote(i18np("%1 line is written that holds the scheduler's default: %2.",
                              "%1 lines are written that hold the scheduler's defaults: %2.",
@@ -155,6 +173,26 @@ void PendingChanges::showWindow(QWidget *parent)
                   AccessRules::joined(numbers)));
     }
     window.exec();
+}
+
+QByteArray PendingChanges::spacingOnly(const QByteArray &bytes)
+{
+    // Each line with its white space made plain: lines that differ only in it read alike.
+    QByteArray plain;
+    plain.reserve(bytes.size());
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        plain += lines.at(i).simplified();
+        if (i + 1 < lines.size()) {
+            plain += '\n';
+        }
+    }
+    return plain;
+}
+
+int PendingChanges::reformatted(const QByteArray &server, const QByteArray &upload)
+{
+    return std::max(0, FileDiff::changedLines(server, upload) - FileDiff::changedLines(spacingOnly(server), spacingOnly(upload)));
 }
 
 QByteArray PendingChanges::withoutLines(const QByteArray &bytes, QStringList lines)

@@ -48,6 +48,10 @@ public Q_SLOTS:
 
     /** `bytes` without the first line equal to each of `lines` (compared without surrounding white space). */
     static QByteArray withoutLines(const QByteArray &bytes, QStringList lines);
+    /** `bytes` with the white space of each line made plain (trimmed, runs as one space). */
+    static QByteArray spacingOnly(const QByteArray &bytes);
+    /** How many lines of `upload` differ from `server` only in their white space. */
+    static int reformatted(const QByteArray &server, const QByteArray &upload);
     /** The server's lines that an upload of `upload` leaves out because they hold the scheduler's default. */
     static QStringList leftOutDefaults(const FormFile &form, const QByteArray &server, const QByteArray &upload);
     /** The lines an upload of `upload` adds that hold the scheduler's default. */

@@ -164,7 +164,9 @@ bool ServerButtons::chooseServer()
 
 void ServerButtons::editFile()
 {
-    FileEditor editor(m_form->uploadBytes(), m_session, m_page);
+    // The server's own bytes while the form has no edits, so that lines nobody typed in keep
+    // every byte; with edits, what Apply would upload.
+    FileEditor editor(m_changed ? m_form->uploadBytes() : m_session->serverBytes(), m_session, m_page);
     connect(&editor, &FileEditor::storeRequested, this, &ServerButtons::storeRequested);
     m_editor = &editor;
     editor.exec();

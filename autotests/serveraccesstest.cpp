@@ -10,6 +10,7 @@
 #include "page/cups_configuration_module.h"
 #include "page/restoredialog.h"
 #include "pagemessages.h"
+#include "relay.h"
 #include "responder.h"
 #include "server/queuequery.h"
 #include "server/serversession.h"
@@ -151,6 +152,7 @@ private Q_SLOTS:
     void fetchFailures_data();
     void fetchFailures();
     void silentServer();
+    void keysDuringAStore();
     void unwritableTemporaryDirectory();
 
 private:
@@ -749,6 +751,83 @@ void ServerAccessTest::silentServer()
     QVERIFY(!cancel->isVisible());
     QCOMPARE(messages(page, KMessageWidget::Error),
              QStringList{QStringLiteral("Loading the configuration of %1 was cancelled.").arg(QString::fromLatin1(silent.address()))});
+}
+
+void ServerAccessTest::keysDuringAStore()
+{
+    // Every answer comes half a second late, so that the store takes a while; meanwhile the
+    // lists' keys (shortcuts of their actions) reach nothing, and no dialog opens.
+    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"),
+                                         serverText("MaxJobs 700\n<Location /admin>\n  Order allow,deny\n</Location>\n"
+                                                    "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+                                                    "<Policy other>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")));
+    Relay relay(quint16(TestScheduler::port(QStringLiteral("open"))), [](const QByteArray &) {
+        Relay::Rule rule;
+        rule.answer = Relay::Rule::Delay;
+        rule.delay = 500;
+        return rule;
+    });
+    cupsSetServer(QByteArray("127.0.0.1:" + QByteArray::number(relay.port())).constData());
+    CupsConfigurationModule page;
+    page.show();
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    page.access();
+    QVERIFY(page.session()->isLoaded());
+    widget<QSpinBox>(page, "sbMaxJobs")->setValue(800);
+    const QList<AddEditDelTreeWidget *> lists{widget<AddEditDelTreeWidget>(page, "twLocation"),
+                                              widget<AddEditDelTreeWidget>(page, "twPolicy"),
+                                              widget<AddEditDelTreeWidget>(page, "twListen")};
+    QList<int> rows;
+    for (AddEditDelTreeWidget *list : lists) {
+        rows << list->topLevelItemCount();
+        list->setCurrentItem(list->topLevelItem(0));
+    }
+    int dialogs = 0;
+    const std::function<void(QDialog *)> count = [&dialogs, &count](QDialog *dialog) {
+        ++dialogs;
+        dialog->reject();
+        whenShown<QDialog>(count);
+    };
+    whenShown<QDialog>(count);
+    const auto showTabOf = [&page](QWidget *list) {
+        const QList<QTabWidget *> all = page.findChildren<QTabWidget *>();
+        for (QTabWidget *tabs : all) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->widget(i)->isAncestorOf(list)) {
+                    tabs->setCurrentIndex(i);
+                }
+            }
+        }
+        QVERIFY(list->isVisible());
+    };
+    int pressed = 0;
+    int delay = 200;
+    for (AddEditDelTreeWidget *list : lists) {
+        for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Insert, Qt::Key_Space}) {
+            QTimer::singleShot(delay, &page, [list, key, &pressed, &showTabOf]() {
+                showTabOf(list);
+                list->setFocus();
+                QTest::keyClick(list, key);
+                ++pressed;
+            });
+            delay += 100;
+        }
+    }
+    page.change();
+    QCOMPARE(pressed, 9);
+    QCOMPARE(dialogs, 0);
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
+    QVERIFY(TestScheduler::serverFile(QStringLiteral("open")).contains("MaxJobs 800\n"));
+    for (int i = 0; i < lists.size(); ++i) {
+        QCOMPARE(lists.at(i)->topLevelItemCount(), rows.at(i));
+    }
+    // After the store the keys work again: Insert opens the location dialog.
+    showTabOf(lists.first());
+    lists.first()->setFocus();
+    QTest::keyClick(lists.first(), Qt::Key_Insert);
+    QCOMPARE(dialogs, 1);
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
 }
 
 void ServerAccessTest::unwritableTemporaryDirectory()

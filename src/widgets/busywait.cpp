@@ -6,6 +6,7 @@
 #include "server/backgroundtransfer.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
@@ -38,6 +39,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // A key bound to an action or a shortcut (a list's Insert, Space and Delete) reaches
+        // the action, not a widget: it is held back as the keys are, for the widgets it
+        // belongs to.
+        if (event->type() == QEvent::Shortcut && !watched->isWidgetType()) {
+            const QWidget *owner = ownerOf(watched);
+            return owner && ((m_window && owner->window() == m_window) || (m_modal && owner->window() == m_modal));
+        }
         auto widget = qobject_cast<QWidget *>(watched);
         if (!widget || !((m_window && widget->window() == m_window) || (m_modal && widget->window() == m_modal))) {
             return false;
@@ -71,6 +79,23 @@ protected:
     }
 
 private:
+    // The widget an action or a shortcut acts for.
+    static const QWidget *ownerOf(QObject *object)
+    {
+        if (auto action = qobject_cast<QAction *>(object)) {
+            const QList<QWidget *> widgets = action->associatedWidgets();
+            if (!widgets.isEmpty()) {
+                return widgets.first();
+            }
+        }
+        for (QObject *parent = object->parent(); parent; parent = parent->parent()) {
+            if (parent->isWidgetType()) {
+                return static_cast<QWidget *>(parent);
+            }
+        }
+        return nullptr;
+    }
+
     QPointer<QWidget> m_window;
     QAbstractButton *m_cancel;
     BackgroundTransfer &m_job;

@@ -304,6 +304,13 @@ void ServerTransferTest::serverVersion_data()
     QTest::newRow("1.4 or 1.5.0") << file("Server: CUPS/1.4\r\n") << QString() << false;
     QTest::newRow("1.4 by its page") << unauthorized("Server: CUPS/1.4\r\n", "401 Unauthorized") << QStringLiteral("1.4") << false;
     QTest::newRow("no header") << file(QByteArray()) << QString() << false;
+    // A number beyond what the page can hold is no version, nor is a series the 401 page
+    // contradicts.
+    QTest::newRow("overflowing version") << file("Server: CUPS/99999999999.4.2 IPP/2.1\r\n") << QString() << false;
+    QTest::newRow("overflowing title") << unauthorized("Server: CUPS IPP\r\n", "Unauthorized - CUPS v99999999999.4.2") << QString() << false;
+    QTest::newRow("header and title disagree") << unauthorized("Server: CUPS/2.2 IPP/2.1\r\n", "Unauthorized - CUPS v2.4.2") << QString() << false;
+    QTest::newRow("header and title agree") << unauthorized("Server: CUPS/2.4 IPP/2.1\r\n", "Unauthorized - CUPS v2.4.2") << QStringLiteral("2.4.2")
+                                            << false;
 }
 
 void ServerTransferTest::serverVersion()

@@ -182,10 +182,20 @@ Version Version::parse(const QString &text)
     if (!match.hasMatch()) {
         return version;
     }
-    version.major = match.captured(1).toInt();
-    version.minor = match.captured(2).toInt();
-    if (!match.captured(3).isEmpty()) {
-        version.patch = match.captured(3).toInt();
+    // A part beyond what a number holds is no version anyone runs: unknown, not 0.
+    bool majorOk = false;
+    bool minorOk = false;
+    bool patchOk = true;
+    const int major = match.captured(1).toInt(&majorOk);
+    const int minor = match.captured(2).toInt(&minorOk);
+    const int patch = match.captured(3).isEmpty() ? -1 : match.captured(3).toInt(&patchOk);
+    if (!majorOk || !minorOk || !patchOk) {
+        return version;
+    }
+    version.major = major;
+    version.minor = minor;
+    if (patch >= 0) {
+        version.patch = patch;
     } else if (text.trimmed().mid(match.capturedLength()).startsWith(QLatin1Char('b'))) {
         // A beta ("2.5b1") stands for the release it leads to.
         version.patch = 0;
@@ -199,13 +209,20 @@ Told fromAnswer(const QByteArray &serverHeader, const QByteArray &errorTitle)
     // "Unauthorized - CUPS v2.4.2": ServerTokens does not touch it (client.c@v2.4.2:2017).
     static const QRegularExpression title(QStringLiteral("CUPS v(\\d+\\.\\d+(?:\\.\\d+)?)"));
     const QRegularExpressionMatch titled = title.match(QString::fromLatin1(errorTitle));
-    if (titled.hasMatch()) {
-        told.version = Version::parse(titled.captured(1));
-        return told;
-    }
     static const QRegularExpression header(QStringLiteral("^CUPS/(\\d+\\.\\d+(?:\\.\\d+)?)"));
     const QString field = QString::fromLatin1(serverHeader).trimmed();
     const QRegularExpressionMatch headed = header.match(field);
+    if (titled.hasMatch()) {
+        const Version byTitle = Version::parse(titled.captured(1));
+        const Version byHeader = headed.hasMatch() ? Version::parse(headed.captured(1)) : Version();
+        // One scheduler tells one series: a header and a page that disagree are not both
+        // true, so neither is taken.
+        if (!byHeader.isNull() && (byHeader.major != byTitle.major || byHeader.minor != byTitle.minor)) {
+            return told;
+        }
+        told.version = byTitle;
+        return told;
+    }
     // 1.4.x and 1.5.0 both send "CUPS/1.4" (conf.c@release-1.5.0:508); an error page without
     // a version in its title (1.4.x, client.c@release-1.4.8:2469) tells them apart.
     if (headed.hasMatch() && !(headed.captured(1) == QLatin1String("1.4") && errorTitle.isEmpty())) {

@@ -5,6 +5,7 @@
 // the remote-access check box, the TLS limits and the unit and "custom" handlers.
 
 #include "config/confignode.h"
+#include "config/filetext.h"
 #include "dialogs/listendialog.h"
 #include "dialogs/locationdialog.h"
 #include "dialogs/policydialog.h"
@@ -12,6 +13,8 @@
 #include "page/accesscheckwindow.h"
 #include "page/cups_configuration_module.h"
 #include "widgets/addeditdeltreewidget.h"
+
+#include <KMessageWidget>
 
 #include <QAction>
 #include <QApplication>
@@ -90,6 +93,8 @@ private Q_SLOTS:
     void locations();
     void policies();
     void cancelledDialogChangesNothing();
+    void hostileTexts_data();
+    void hostileTexts();
     void remoteAccess();
     void tlsLimits();
     void unitsAndCustomChoices();
@@ -332,6 +337,42 @@ void PageSlotsTest::cancelledDialogChangesNothing()
     QCOMPARE(changed.count(), 0);
     QCOMPARE(widget<AddEditDelTreeWidget>(page, "twLocation")->topLevelItem(0)->text(0), QStringLiteral("/"));
     QCOMPARE(widget<AddEditDelTreeWidget>(page, "twListen")->topLevelItemCount(), 0);
+}
+
+void PageSlotsTest::hostileTexts_data()
+{
+    // Names from a server or a file, and how they read among the page's words.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("markup") << QStringLiteral("<b>lobby</b> <a href=\"http://example.com/\">here</a>")
+                            << QStringLiteral("<b>lobby</b> <a href=\"http://example.com/\">here</a>");
+    QTest::newRow("right-to-left override") << QStringLiteral("lobby\u202Etxt.exe") << QStringLiteral("lobby<U+202E>txt.exe");
+    QTest::newRow("isolates and marks") << QStringLiteral("a\u2066b\u2069c\u200Fd") << QStringLiteral("a<U+2066>b<U+2069>c<U+200F>d");
+    QTest::newRow("line breaks") << QStringLiteral("one\ntwo\u2028three") << QStringLiteral("one\u240Atwo<U+2028>three");
+    QTest::newRow("NUL and DEL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b\x7F") << QStringLiteral("a\u2400b\u2421");
+    QTest::newRow("plain stays") << QStringLiteral("Büro 2\tsouth") << QStringLiteral("Büro 2\tsouth");
+}
+
+void PageSlotsTest::hostileTexts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QCOMPARE(visibleText(name), shown);
+    // The message area shows words, not markup: the text stands as it is, links dead.
+    CupsConfigurationModule page;
+    page.messagesManager()->newMessage(QStringLiteral("The queue %1 was not changed.").arg(visibleText(name)), KCMZS::Error, QString(), KCMZS::Normal);
+    const QList<KMessageWidget *> messages = page.findChildren<KMessageWidget *>();
+    QCOMPARE(messages.size(), 1);
+    const QList<QLabel *> labels = messages.first()->findChildren<QLabel *>();
+    bool found = false;
+    for (const QLabel *label : labels) {
+        if (label->text().contains(shown)) {
+            found = true;
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QCOMPARE(label->openExternalLinks(), false);
+        }
+    }
+    QVERIFY(found);
 }
 
 void PageSlotsTest::remoteAccess()

@@ -309,8 +309,7 @@ void ServerTransferTest::serverVersion_data()
     QTest::newRow("overflowing version") << file("Server: CUPS/99999999999.4.2 IPP/2.1\r\n") << QString() << false;
     QTest::newRow("overflowing title") << unauthorized("Server: CUPS IPP\r\n", "Unauthorized - CUPS v99999999999.4.2") << QString() << false;
     QTest::newRow("header and title disagree") << unauthorized("Server: CUPS/2.2 IPP/2.1\r\n", "Unauthorized - CUPS v2.4.2") << QString() << false;
-    QTest::newRow("header and title agree") << unauthorized("Server: CUPS/2.4 IPP/2.1\r\n", "Unauthorized - CUPS v2.4.2") << QStringLiteral("2.4.2")
-                                            << false;
+    QTest::newRow("header and title agree") << unauthorized("Server: CUPS/2.4 IPP/2.1\r\n", "Unauthorized - CUPS v2.4.2") << QStringLiteral("2.4.2") << false;
 }
 
 void ServerTransferTest::serverVersion()

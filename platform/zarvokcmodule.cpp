@@ -7,6 +7,7 @@
 #include <KMessageWidget>
 
 #include <QBoxLayout>
+#include <QLabel>
 #include <QResizeEvent>
 #include <QShowEvent>
 
@@ -39,6 +40,11 @@ void MessagesManager::newMessage(const QString &text, KCMZS::MessageType type, c
     default:
         message->setMessageType(KMessageWidget::Information);
         break;
+    }
+    // A message is words, whatever names from a server or a file it holds: never markup.
+    const auto labels = message->findChildren<QLabel *>();
+    for (QLabel *label : labels) {
+        label->setTextFormat(Qt::PlainText);
     }
     message->setText(detail.isEmpty() ? text : QStringLiteral("%1\n%2").arg(text, detail));
     layout()->addWidget(message);

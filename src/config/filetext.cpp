@@ -153,3 +153,30 @@ QByteArray editedFile(const QString &edited, const QByteArray &original)
     }
     return bytes;
 }
+
+QString visibleText(const QString &text)
+{
+    const auto needsCare = [](QChar c) {
+        const ushort u = c.unicode();
+        return (u < 0x20 && u != '\t') || u == 0x7f || u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069)
+            || u == 0x2028 || u == 0x2029;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), needsCare)) {
+        return text;
+    }
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (!needsCare(c)) {
+            shown += c;
+        } else if (u < 0x20) {
+            shown += QChar(0x2400 + u);
+        } else if (u == 0x7f) {
+            shown += QChar(0x2421);
+        } else {
+            shown += QStringLiteral("<U+%1>").arg(QString::number(u, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        }
+    }
+    return shown;
+}

@@ -36,3 +36,11 @@ QString shownFile(const QByteArray &bytes);
  * and ends with LF. An unedited text gives `original` itself.
  */
 QByteArray editedFile(const QString &edited, const QByteArray &original);
+
+/**
+ * Text from a server or a file as it can be shown truthfully among other words, in plain
+ * text: control characters (NUL among them) as their visible pictures, characters that
+ * reorder or break a line (bidi controls, U+2028, U+2029) by name, such as "<U+202E>".
+ * Tabs stay; everything else is unchanged.
+ */
+QString visibleText(const QString &text);

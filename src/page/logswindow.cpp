@@ -4,6 +4,7 @@
 #include "page/logswindow.h"
 
 #include "config/confignode.h"
+#include "config/filetext.h"
 #include "widgets/accessibility.h"
 #include "widgets/dialoglayout.h"
 
@@ -165,29 +166,7 @@ QString visibleLine(QString line, QString *whole)
     if (line.endsWith(QLatin1Char('\r'))) {
         line.chop(1);
     }
-    const auto needsCare = [](QChar c) {
-        const ushort u = c.unicode();
-        return (u < 0x20 && u != '\t') || u == 0x7f || u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069)
-            || u == 0x2028 || u == 0x2029;
-    };
-    QString shown;
-    if (std::any_of(line.cbegin(), line.cend(), needsCare)) {
-        shown.reserve(line.size());
-        for (const QChar c : qAsConst(line)) {
-            const ushort u = c.unicode();
-            if (!needsCare(c)) {
-                shown += c;
-            } else if (u < 0x20) {
-                shown += QChar(0x2400 + u);
-            } else if (u == 0x7f) {
-                shown += QChar(0x2421);
-            } else {
-                shown += QStringLiteral("<U+%1>").arg(QString::number(u, 16).toUpper().rightJustified(4, QLatin1Char('0')));
-            }
-        }
-    } else {
-        shown = line;
-    }
+    QString shown = visibleText(line);
     if (shown.size() > s_longestShownLine) {
         *whole = shown;
         const int rest = shown.size() - s_longestShownLine;

@@ -3,6 +3,8 @@
 
 #include "page/queuepolicies.h"
 
+#include "config/filetext.h"
+
 #include "dialogs/queuepolicydialog.h"
 #include "server/queuequery.h"
 #include "widgets/addeditdeltreewidget.h"
@@ -65,7 +67,7 @@ QList<QueueList::Queue> QueuePolicies::asAfterApply() const
 void QueuePolicies::refresh()
 {
     if (m_list->currentItem()) {
-        m_current = m_list->currentItem()->text(0);
+        m_current = m_list->currentItem()->data(0, Qt::UserRole).toString();
     }
     // Against what the server tells now: a queue that is gone has no change to make, and one
     // that follows the wanted policies already has none left.
@@ -88,9 +90,13 @@ void QueuePolicies::refresh()
     m_list->clear();
     const QList<QueueList::Queue> queues = asAfterApply();
     for (const QueueList::Queue &queue : queues) {
-        auto item = new QTreeWidgetItem(
-            m_list,
-            {queue.name, queue.isClass ? i18nc("a class of printers", "Class") : i18nc("a printer queue", "Printer"), queue.opPolicy, queue.errorPolicy});
+        auto item = new QTreeWidgetItem(m_list,
+                                        // The server's names as they are, but nothing in them reorders the row.
+                                        {visibleText(queue.name),
+                                         queue.isClass ? i18nc("a class of printers", "Class") : i18nc("a printer queue", "Printer"),
+                                         visibleText(queue.opPolicy),
+                                         visibleText(queue.errorPolicy)});
+        item->setData(0, Qt::UserRole, queue.name);
         item->setData(1, Qt::UserRole, queue.isClass);
         if (m_pending.contains(queue.name)) {
             // What Apply will change stands out until it is stored.
@@ -126,7 +132,7 @@ void QueuePolicies::edit(QTreeWidgetItem *item)
     if (!item) {
         return;
     }
-    const QString name = item->text(0);
+    const QString name = item->data(0, Qt::UserRole).toString();
     const QList<QueueList::Queue> server = m_query->queues();
     const auto queue = std::find_if(server.cbegin(), server.cend(), [&name](const QueueList::Queue &queue) {
         return queue.name == name;

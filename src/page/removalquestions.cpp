@@ -4,6 +4,7 @@
 #include "page/removalquestions.h"
 
 #include "config/accessrules.h"
+#include "config/filetext.h"
 
 #include <KLocalizedString>
 #include <KStandardGuiItem>
@@ -18,6 +19,8 @@ namespace
 bool askToRemove(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Cancel, parent);
+    // Names from the file and the server are words, never markup.
+    box.setTextFormat(Qt::PlainText);
     KStandardGuiItem::assign(qobject_cast<QPushButton *>(box.button(QMessageBox::Cancel)), KStandardGuiItem::Cancel);
     QPushButton *remove = box.addButton(i18n("Remove"), QMessageBox::DestructiveRole);
     box.setDefaultButton(QMessageBox::Cancel);
@@ -72,10 +75,10 @@ bool confirmPolicyRemoval(QWidget *parent, QComboBox *defaultPolicy, const QStri
     if (used) {
         QStringList named;
         for (const QString &printer : users.printers) {
-            named << i18nc("a printer queue in a list", "the queue %1", printer);
+            named << i18nc("a printer queue in a list", "the queue %1", visibleText(printer));
         }
         for (const QString &klass : users.classes) {
-            named << i18nc("a class of printers in a list", "the class %1", klass);
+            named << i18nc("a class of printers in a list", "the class %1", visibleText(klass));
         }
         who = i18np("%2 uses it.", "%2 use it.", named.size(), AccessRules::joined(named));
         // Only the first letter of the sentence is raised.

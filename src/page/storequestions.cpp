@@ -26,6 +26,8 @@ bool askStoreAnyway(QWidget *parent, const QString &server, const Reachability::
     }
     lost << i18n("Putting it right would then need the server's own computer.");
     QMessageBox box(QMessageBox::Warning, i18n("Cut This Page Off from the Server?"), lost.join(QLatin1Char(' ')), QMessageBox::Cancel, parent);
+    // Names from the file and the server are words, never markup.
+    box.setTextFormat(Qt::PlainText);
     KStandardGuiItem::assign(qobject_cast<QPushButton *>(box.button(QMessageBox::Cancel)), KStandardGuiItem::Cancel);
     QPushButton *store = box.addButton(i18n("Store Anyway"), QMessageBox::DestructiveRole);
     box.setDefaultButton(QMessageBox::Cancel);
@@ -36,6 +38,7 @@ bool askStoreAnyway(QWidget *parent, const QString &server, const Reachability::
 bool askStoreDespiteCheck(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, i18n("Store What This Computer Refuses?"), text, QMessageBox::Cancel, parent);
+    box.setTextFormat(Qt::PlainText);
     KStandardGuiItem::assign(qobject_cast<QPushButton *>(box.button(QMessageBox::Cancel)), KStandardGuiItem::Cancel);
     QPushButton *store = box.addButton(i18n("Store Anyway"), QMessageBox::DestructiveRole);
     box.setDefaultButton(QMessageBox::Cancel);

@@ -3,6 +3,8 @@
 
 #include "server/servertransfer.h"
 
+#include "config/filetext.h"
+
 #include "kcm_cups_debug.h"
 #include "server/common.h"
 
@@ -762,7 +764,8 @@ ServerTransfer::Result ServerTransfer::adminRequest(ipp_t *request)
     restartClock();
     ipp_t *response = cupsDoRequest(m_http, request, "/admin/");
     const ipp_status_t status = response ? ippGetStatusCode(response) : cupsLastError();
-    const QString said = QString::fromUtf8(cupsLastErrorString());
+    // The server's own words, shown among the page's: nothing in them may reorder the rest.
+    const QString said = visibleText(QString::fromUtf8(cupsLastErrorString()));
     ippDelete(response);
     const QString server = serverName();
     if (response && status <= IPP_STATUS_OK_EVENTS_COMPLETE) {

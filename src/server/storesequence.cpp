@@ -6,6 +6,7 @@
 #include "config/changedparts.h"
 #include "config/confignode.h"
 #include "config/duration.h"
+#include "config/filetext.h"
 #include "server/backups.h"
 #include "server/servertransfer.h"
 #include "server/uploadcheck.h"
@@ -230,8 +231,9 @@ void StoreSequence::changeQueues(ServerTransfer &transfer, Outcome &outcome, con
             kept.queues << result.change;
             ++took;
         } else {
-            outcome.messages << Message{Message::Error,
-                                        i18n("The queue %1 of %2 was not changed: %3", result.change.queue, transfer.serverName(), result.error)};
+            outcome.messages << Message{
+                Message::Error,
+                i18n("The queue %1 of %2 was not changed: %3", visibleText(result.change.queue), transfer.serverName(), visibleText(result.error))};
         }
     }
     // The backup tells only what was done, so that a restore offers back only that.

@@ -100,6 +100,8 @@ private Q_SLOTS:
     void queuePolicyDialog();
     void requireDialog();
     void ruleAndListenDialogs();
+    void listenHostAndPort_data();
+    void listenHostAndPort();
     void malformedAddresses_data();
     void malformedAddresses();
 };
@@ -727,6 +729,42 @@ void DialogsTest::ruleAndListenDialogs()
     address->clear();
     QTest::keyClicks(address, QStringLiteral("a b#"));
     QCOMPARE(listen.address(), QStringLiteral("ab"));
+}
+
+void DialogsTest::listenHostAndPort_data()
+{
+    // Typed whole into the address field; what the dialog gives back once OK is pressed.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("port");
+    QTest::newRow("IPv4 and port") << QStringLiteral("10.99.99.99:6741") << true << QStringLiteral("10.99.99.99") << 6741;
+    QTest::newRow("IPv6 in brackets and port") << QStringLiteral("[2001:db8::1]:8631") << true << QStringLiteral("[2001:db8::1]") << 8631;
+    QTest::newRow("name and port") << QStringLiteral("printhost:632") << true << QStringLiteral("printhost") << 632;
+    QTest::newRow("any and port") << QStringLiteral("*:8000") << true << QStringLiteral("*") << 8000;
+    QTest::newRow("IPv6 without brackets") << QStringLiteral("2001:db8::1") << false << QString() << 0;
+    QTest::newRow("port out of range") << QStringLiteral("10.1.1.1:99999") << false << QString() << 0;
+}
+
+void DialogsTest::listenHostAndPort()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QFETCH(QString, address);
+    QFETCH(int, port);
+    ListenDialog listen(nullptr);
+    auto field = listen.findChild<QLineEdit *>();
+    QTest::keyClicks(field, typed);
+    QSignalSpy done(&listen, &QDialog::accepted);
+    listen.accept();
+    QCOMPARE(done.size(), accepted ? 1 : 0);
+    if (!accepted) {
+        const QString problem = listen.findChild<QLabel *>(QStringLiteral("lAddressProblem"))->text();
+        QVERIFY2(problem.contains(QStringLiteral("in brackets, such as [2001:db8::1], and the port in its own field")), qPrintable(problem));
+        return;
+    }
+    QCOMPARE(listen.address(), address);
+    QCOMPARE(listen.port(), port);
 }
 
 void DialogsTest::insertInEachList()

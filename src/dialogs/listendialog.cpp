@@ -43,12 +43,35 @@ ListenDialog::ListenDialog(QWidget *parent)
 
     m_ok = layOutDialog(this, form, true)->button(QDialogButtonBox::Ok);
     connect(m_address, &QLineEdit::textChanged, this, &ListenDialog::checkAddress);
+    // "host:port" typed whole: the port goes to its field once the address is left.
+    connect(m_address, &QLineEdit::editingFinished, this, &ListenDialog::movePort);
     checkAddress();
+}
+
+void ListenDialog::movePort()
+{
+    QString host;
+    int port = 0;
+    splitListenEntry(m_address->text(), &host, &port);
+    if (port > 0 && !host.isEmpty() && host != m_address->text().trimmed()) {
+        m_port->setValue(port);
+        m_address->setText(host);
+    }
 }
 
 void ListenDialog::checkAddress()
 {
-    const QString problem = addressProblem(m_address->text(), AddressUse::Listen);
+    QString host;
+    int port = 0;
+    splitListenEntry(m_address->text(), &host, &port);
+    const bool movable = port > 0 && !host.isEmpty() && host != m_address->text().trimmed();
+    QString problem = addressProblem(movable ? host : m_address->text(), AddressUse::Listen);
+    // A colon left in the address is no form the scheduler reads: an IPv6 address goes in
+    // brackets, a port in its own field.
+    if (problem.isEmpty() && !movable && !m_address->text().trimmed().startsWith(QLatin1Char('[')) && m_address->text().contains(QLatin1Char(':'))) {
+        problem = i18n("The scheduler cannot read %1 as an address. Write an IPv6 address in brackets, such as [2001:db8::1], and the port in its own field.",
+                       m_address->text().trimmed());
+    }
     m_problem->setText(problem);
     m_problem->setVisible(!problem.isEmpty());
     m_ok->setEnabled(problem.isEmpty());
@@ -56,6 +79,7 @@ void ListenDialog::checkAddress()
 
 void ListenDialog::accept()
 {
+    movePort();
     if (!m_ok->isEnabled()) {
         return;
     }

@@ -40,6 +40,8 @@ public Q_SLOTS:
 
 private:
     void checkAddress();
+    /** Moves the port of an address typed as "host:port" into the port field. */
+    void movePort();
 
     QLineEdit *m_address;
     QLabel *m_problem = nullptr;

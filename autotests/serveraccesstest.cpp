@@ -468,7 +468,7 @@ void ServerAccessTest::queuePolicies()
         list->setCurrentItem(list->topLevelItem(0));
         note = list->topLevelItem(0)->text(3);
         offer = dialog->findChild<QCheckBox *>(QStringLiteral("chbRestoreQueues"))->text().remove(QLatin1Char('&')) + QLatin1Char(' ')
-            + dialog->findChild<QLabel *>(QStringLiteral("lRestoreQueues"))->text();
+            + dialog->findChild<QListWidget *>(QStringLiteral("lwRestoreQueues"))->item(0)->text();
         // With ZARVO_SHOT_DIR set, a picture of it.
         if (const QString dir = qEnvironmentVariable("ZARVO_SHOT_DIR"); !dir.isEmpty()) {
             dialog->grab().save(QDir(dir).filePath(QStringLiteral("restore-dialog.png")));

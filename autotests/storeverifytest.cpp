@@ -22,11 +22,13 @@
 
 #include <KMessageWidget>
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -95,6 +97,7 @@ private Q_SLOTS:
     void restoreUndoesAStore();
     void defaultsAreNamedApart();
     void backupsArePruned();
+    void restoreOfManyQueues();
     void serverThatDoesNotComeBack();
     void serverThatNoLongerLetsUsRead();
     void storeThatCutsThePageOff();
@@ -267,6 +270,39 @@ void StoreVerifyTest::backupsArePruned()
     QCOMPARE(kept.last().size, qint64(QByteArray("Listen *:5\n").size()));
     // Another server's backups live apart.
     QVERIFY(Backups::folder(server) != Backups::folder(QStringLiteral("other:631")));
+}
+
+void StoreVerifyTest::restoreOfManyQueues()
+{
+    // A policy rename moved 3,000 queues: Restore... stays within a small screen, with its
+    // buttons in reach, and says how many queues it gives back.
+    const QString server = QStringLiteral("many-queues.example:631");
+    Backups::Note note;
+    note.known = true;
+    note.changedParts << QStringLiteral("Policy everyone");
+    for (int i = 0; i < 3000; ++i) {
+        note.queues << QueueChange{QStringLiteral("queue%1").arg(i),
+                                   false,
+                                   QStringLiteral("default"),
+                                   QStringLiteral("everyone"),
+                                   QStringLiteral("stop-printer"),
+                                   QStringLiteral("stop-printer")};
+    }
+    QString error;
+    QVERIFY2(!Backups::save(server, "Listen *:631\n", &error, note).isEmpty(), qPrintable(error));
+    RestoreDialog dialog(server, "Listen *:631\nMaxJobs 5\n");
+    dialog.show();
+    auto list = dialog.findChild<QTreeWidget *>(QStringLiteral("twBackups"));
+    list->setCurrentItem(list->topLevelItem(0));
+    QCOMPARE(dialog.findChild<QCheckBox *>(QStringLiteral("chbRestoreQueues"))->text().remove(QLatin1Char('&')),
+             QStringLiteral("Also give the 3,000 queues back their earlier policies:"));
+    QCOMPARE(dialog.findChild<QListWidget *>(QStringLiteral("lwRestoreQueues"))->count(), 3000);
+    QVERIFY2(dialog.minimumSizeHint().height() <= 600 && dialog.sizeHint().height() <= 768, qPrintable(QString::number(dialog.sizeHint().height())));
+    dialog.resize(800, 600);
+    QTest::qWait(10);
+    auto restore = dialog.findChild<QPushButton *>(QStringLiteral("pbRestoreChosen"));
+    QVERIFY(restore->isVisible());
+    QVERIFY(dialog.rect().contains(QRect(restore->mapTo(&dialog, QPoint(0, 0)), restore->size())));
 }
 
 void StoreVerifyTest::serverThatDoesNotComeBack()

@@ -19,12 +19,15 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 RestoreDialog::RestoreDialog(const QString &server, const QByteArray &current, QWidget *parent)
     : QDialog(parent)
@@ -70,11 +73,13 @@ RestoreDialog::RestoreDialog(const QString &server, const QByteArray &current, Q
     m_queues->setObjectName(QStringLiteral("chbRestoreQueues"));
     m_queues->setChecked(true);
     m_queues->hide();
-    // The changes themselves wrap, so that the window stays within the screen.
-    m_queueLines = new QLabel(this);
-    m_queueLines->setObjectName(QStringLiteral("lRestoreQueues"));
+    // The changes are a list of their own that scrolls, so that the window stays within the
+    // screen however many queues a store changed.
+    m_queueLines = new QListWidget(this);
+    m_queueLines->setObjectName(QStringLiteral("lwRestoreQueues"));
+    m_queueLines->setAccessibleName(i18n("Queue policies to give back"));
     m_queueLines->setWordWrap(true);
-    m_queueLines->setIndent(style()->pixelMetric(QStyle::PM_IndicatorWidth) + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing));
+    m_queueLines->setSelectionMode(QAbstractItemView::NoSelection);
     m_queueLines->hide();
 
     auto buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
@@ -122,11 +127,21 @@ void RestoreDialog::showChosen()
         lines << QueuePolicies::describe(change);
     }
     // Set anew only when the words change, so that the box keeps its mnemonic.
-    const QString offer = i18np("Also give the queue back its earlier policies:", "Also give the queues back their earlier policies:", lines.size());
+    const QString offer = i18np("Also give the queue back its earlier policies:", "Also give the %1 queues back their earlier policies:", lines.size());
     if (QString(m_queues->text()).remove(QLatin1Char('&')) != offer) {
         m_queues->setText(offer);
     }
-    m_queueLines->setText(lines.join(QLatin1Char('\n')));
+    m_queueLines->clear();
+    m_queueLines->addItems(lines);
+    // As high as its rows, up to six; the rest scroll.
+    const int rows = std::min(m_queueLines->count(), 6);
+    if (rows > 0) {
+        int height = 2 * m_queueLines->frameWidth();
+        for (int row = 0; row < rows; ++row) {
+            height += m_queueLines->sizeHintForRow(row);
+        }
+        m_queueLines->setFixedHeight(height);
+    }
     m_queueLines->setVisible(!m_chosenQueues.isEmpty());
     m_queues->setVisible(!m_chosenQueues.isEmpty());
     if (item) {

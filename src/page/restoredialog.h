@@ -13,6 +13,7 @@
 class FileView;
 class QCheckBox;
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -52,7 +53,7 @@ private:
     FileView *m_diff;
     QPushButton *m_restore;
     QCheckBox *m_queues;
-    QLabel *m_queueLines;
+    QListWidget *m_queueLines;
     QByteArray m_chosen;
     QList<QueueChange> m_chosenQueues;
     QHash<const QTreeWidgetItem *, Backups::Note> m_notes;

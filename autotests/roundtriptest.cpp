@@ -165,6 +165,8 @@ void RoundTripTest::pageMode()
 void RoundTripTest::dialogMode_data()
 {
     pageMode_data();
+    // Each block of a name the file has twice opens and takes OK itself.
+    QTest::newRow("two blocks of one name") << QStringLiteral(TEST_DATA_DIR "/two-blocks-of-one-name.conf");
 }
 
 // Opening every location, policy and limit in its dialog and pressing OK changes nothing.

@@ -16,7 +16,9 @@
 #include "widgets/addeditdeltreewidget.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QStringList>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -64,6 +66,9 @@ int codecRoundTrip(const QString &in, const QString &out)
 }
 
 int s_acceptedDialogs = 0;
+// A window no step expects (a refusal, a question), or a dialog that does not take OK
+// unchanged, ends the run as a failure instead of waiting for an answer nobody gives.
+bool s_unexpected = false;
 
 // Inside an open location or policy dialog: every limit row through its dialog, then OK.
 template<typename T>
@@ -73,16 +78,37 @@ void acceptWithLimits(T *dialog)
     for (int i = 0; limits && i < limits->topLevelItemCount(); ++i) {
         whenShown<LimitDialog>([](LimitDialog *limit) {
             limit->accept();
+            if (limit->isVisible()) {
+                std::fprintf(stderr, "%s does not take OK unchanged\n", qPrintable(limit->windowTitle()));
+                s_unexpected = true;
+                limit->reject();
+                return;
+            }
             ++s_acceptedDialogs;
         });
         QMetaObject::invokeMethod(dialog, "editLimitItem", Q_ARG(QTreeWidgetItem *, limits->topLevelItem(i)));
     }
     dialog->accept();
+    if (dialog->isVisible()) {
+        std::fprintf(stderr, "%s does not take OK unchanged\n", qPrintable(dialog->windowTitle()));
+        s_unexpected = true;
+        dialog->reject();
+        return;
+    }
     ++s_acceptedDialogs;
 }
 
 void acceptEveryDialog(CupsConfigurationModule &page)
 {
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [] {
+        if (auto box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            std::fprintf(stderr, "unexpected window: %s: %s\n", qPrintable(box->windowTitle()), qPrintable(box->text()));
+            s_unexpected = true;
+            box->reject();
+        }
+    });
+    watch.start(100);
     auto locations = page.findChild<QTreeWidget *>(QStringLiteral("twLocation"));
     for (int i = 0; i < locations->topLevelItemCount(); ++i) {
         whenShown<LocationDialog>(acceptWithLimits<LocationDialog>);
@@ -107,6 +133,9 @@ int pageRoundTrip(const QString &in, const QString &out, bool acceptDialogs)
     if (acceptDialogs) {
         acceptEveryDialog(page);
         std::printf("dialogs accepted: %d\n", s_acceptedDialogs);
+        if (s_unexpected) {
+            return 1;
+        }
     }
     return write(page.getOptions(true), out);
 }

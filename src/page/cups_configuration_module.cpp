@@ -1244,7 +1244,8 @@ void CupsConfigurationModule::prepareLocationDialog(LocationDialog &dialog, cons
     QStringList taken;
     for (int i = 0; i < ui->twLocation->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *row = ui->twLocation->topLevelItem(i);
-        if (row != edited) {
+        // A block keeps its own path even where the file has another block of it.
+        if (row != edited && !(edited && row->text(0) == edited->text(0))) {
             taken << row->text(0);
         }
     }
@@ -1281,7 +1282,9 @@ void CupsConfigurationModule::editLocationItem(QTreeWidgetItem *item)
         return;
     }
     const ConfigNode node(dialog.data());
-    if (hasRow(ui->twLocation, node.value(), item)) {
+    // A file may hold two blocks of one name: each is edited itself, and only a new name
+    // that another row has is refused.
+    if (node.value() != item->text(0) && hasRow(ui->twLocation, node.value(), item)) {
         QMessageBox::critical(this, i18n("Error"), i18n("Location already exists"), QMessageBox::Ok);
         return;
     }
@@ -1324,7 +1327,7 @@ void CupsConfigurationModule::editPolicyItem(QTreeWidgetItem *item)
         return;
     }
     const ConfigNode node(dialog.data());
-    if (hasRow(ui->twPolicy, node.value(), item)) {
+    if (node.value() != item->text(0) && hasRow(ui->twPolicy, node.value(), item)) {
         QMessageBox::critical(this, i18n("Error"), i18n("Policy already exists"), QMessageBox::Ok);
         return;
     }

@@ -466,7 +466,7 @@ void ServerAccessTest::queuePolicies()
         auto list = dialog->findChild<QTreeWidget *>(QStringLiteral("twBackups"));
         // The refused change left no backup: the newest is Apply's.
         list->setCurrentItem(list->topLevelItem(0));
-        note = list->topLevelItem(0)->text(3);
+        note = list->topLevelItem(0)->text(4);
         offer = dialog->findChild<QCheckBox *>(QStringLiteral("chbRestoreQueues"))->text().remove(QLatin1Char('&')) + QLatin1Char(' ')
             + dialog->findChild<QListWidget *>(QStringLiteral("lwRestoreQueues"))->item(0)->text();
         // With ZARVO_SHOT_DIR set, a picture of it.

@@ -98,6 +98,7 @@ private Q_SLOTS:
     void defaultsAreNamedApart();
     void backupsArePruned();
     void restoreOfManyQueues();
+    void backupsFollowTheServer();
     void serverThatDoesNotComeBack();
     void serverThatNoLongerLetsUsRead();
     void storeThatCutsThePageOff();
@@ -303,6 +304,43 @@ void StoreVerifyTest::restoreOfManyQueues()
     auto restore = dialog.findChild<QPushButton *>(QStringLiteral("pbRestoreChosen"));
     QVERIFY(restore->isVisible());
     QVERIFY(dialog.rect().contains(QRect(restore->mapTo(&dialog, QPoint(0, 0)), restore->size())));
+}
+
+void StoreVerifyTest::backupsFollowTheServer()
+{
+    // A store moves a scheduler of its own to another address: its backups are found from
+    // there, with the address they were taken at, and every server's on request.
+    const QString name = QStringLiteral("moving");
+    const TestScheduler::Own scheduler(name);
+    QVERIFY(scheduler.started());
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress(QStringLiteral("127.0.0.2"))));
+    const QByteArray moved = "127.0.0.2:" + QByteArray::number(probe.serverPort());
+    probe.close();
+    const QString before = QString::fromLatin1(TestScheduler::address(name));
+    const QByteArray rest =
+        "<Location />\n  Order allow,deny\n  Allow 127.0.0.0/8\n</Location>\n"
+        "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+    const QByteArray first = TestScheduler::listenLine(name) + rest;
+    QVERIFY(TestScheduler::setServerFile(name, first));
+    const QByteArray second = "Listen " + moved + "\n" + rest;
+    StoreSequence sequence;
+    sequence.setTarget(ServerTransfer::Target{"127.0.0.1", TestScheduler::port(name), 0, QByteArray()});
+    const StoreSequence::Outcome outcome = sequence.run(first, ConfigNode::fromData(second), second);
+    QVERIFY(outcome.stored);
+    QCOMPARE(TestScheduler::serverFile(name), second);
+
+    RestoreDialog dialog(QString::fromLatin1(moved), second);
+    auto list = dialog.findChild<QTreeWidget *>(QStringLiteral("twBackups"));
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(3), before);
+    QCOMPARE(dialog.chosenBytes(), first);
+    // Another server's backups come only on request.
+    QString error;
+    QVERIFY2(!Backups::save(QStringLiteral("elsewhere.example:631"), "Listen *:631\n", &error).isEmpty(), qPrintable(error));
+    QCOMPARE(list->topLevelItemCount(), 1);
+    dialog.findChild<QCheckBox *>(QStringLiteral("chbAllServers"))->setChecked(true);
+    QVERIFY(list->topLevelItemCount() >= 2);
 }
 
 void StoreVerifyTest::serverThatDoesNotComeBack()

@@ -4,6 +4,7 @@
 #include "page/restoredialog.h"
 
 #include "config/filediff.h"
+#include "config/filetext.h"
 #include "page/changeswindow.h"
 #include "page/queuepolicies.h"
 #include "server/backups.h"
@@ -40,7 +41,7 @@ RestoreDialog::RestoreDialog(const QString &server, const QByteArray &current, Q
     setWindowTitle(i18n("Restore a Backup"));
     resizeWithinScreen(this, QSize(800, 600));
     m_list->setObjectName(QStringLiteral("twBackups"));
-    m_list->setHeaderLabels({i18n("Saved"), i18n("Size"), i18n("When"), i18n("Changed by the store")});
+    m_list->setHeaderLabels({i18n("Saved"), i18n("Size"), i18n("When"), i18n("Server"), i18n("Changed by the store")});
     m_list->setRootIsDecorated(false);
     m_list->setAccessibleName(i18n("Backups of %1", server));
     m_summary->setObjectName(QStringLiteral("lRestoreSummary"));
@@ -48,27 +49,14 @@ RestoreDialog::RestoreDialog(const QString &server, const QByteArray &current, Q
     m_diff->textView()->setObjectName(QStringLiteral("teRestoreChanges"));
     m_diff->textView()->setAccessibleName(i18n("Changes"));
 
-    const QList<Backups::Entry> entries = Backups::list(server);
-    const KFormat format;
-    for (const Backups::Entry &entry : entries) {
-        // The day with the time, and how long ago, so that "yesterday's" is found at a glance.
-        auto item = new QTreeWidgetItem(m_list,
-                                        {QLocale().toString(entry.time, QLocale::ShortFormat),
-                                         format.formatByteSize(double(entry.size)),
-                                         format.formatRelativeDateTime(entry.time, QLocale::ShortFormat),
-                                         noteText(entry.note)});
-        item->setData(0, Qt::UserRole, entry.path);
-        item->setData(1, Qt::UserRole, entry.time);
-        m_notes.insert(item, entry.note);
-        // The short date leaves the note its room; the long one is in the tool tip.
-        item->setToolTip(
-            0,
-            i18nc("@info:tooltip a backup: when it was saved, where it is", "%1\n%2", QLocale().toString(entry.time, QLocale::LongFormat), entry.path));
-        item->setToolTip(3, noteText(entry.note));
-    }
     m_list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     // The note takes the width that is left and elides there; its tool tip has it whole.
     m_list->header()->setStretchLastSection(true);
+    // The same scheduler at another address, or by another name, has its backups here too;
+    // those of every server on request.
+    m_allServers = new QCheckBox(i18n("Show the backups of every server"), this);
+    m_allServers->setObjectName(QStringLiteral("chbAllServers"));
+    connect(m_allServers, &QCheckBox::toggled, this, &RestoreDialog::fill);
     m_queues = new QCheckBox(this);
     m_queues->setObjectName(QStringLiteral("chbRestoreQueues"));
     m_queues->setChecked(true);
@@ -96,19 +84,47 @@ RestoreDialog::RestoreDialog(const QString &server, const QByteArray &current, Q
     auto layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(m_list, 1);
+    layout->addWidget(m_allServers);
     layout->addWidget(m_summary);
     layout->addWidget(m_diff, 2);
     layout->addWidget(m_queues);
     layout->addWidget(m_queueLines);
     layout->addWidget(buttons);
 
+    fill();
+    makeAccessible(this);
+}
+
+void RestoreDialog::fill()
+{
+    m_list->clear();
+    m_notes.clear();
+    const QList<Backups::Entry> entries = m_allServers->isChecked() ? Backups::listAll() : Backups::listFor(m_server, Backups::identities(m_current, m_server));
+    const KFormat format;
+    for (const Backups::Entry &entry : entries) {
+        // The day with the time, and how long ago, so that "yesterday's" is found at a glance.
+        auto item = new QTreeWidgetItem(m_list,
+                                        {QLocale().toString(entry.time, QLocale::ShortFormat),
+                                         format.formatByteSize(double(entry.size)),
+                                         format.formatRelativeDateTime(entry.time, QLocale::ShortFormat),
+                                         visibleText(entry.note.server),
+                                         noteText(entry.note)});
+        item->setData(0, Qt::UserRole, entry.path);
+        item->setData(1, Qt::UserRole, entry.time);
+        m_notes.insert(item, entry.note);
+        // The short date leaves the note its room; the long one is in the tool tip.
+        item->setToolTip(
+            0,
+            i18nc("@info:tooltip a backup: when it was saved, where it is", "%1\n%2", QLocale().toString(entry.time, QLocale::LongFormat), entry.path));
+        item->setToolTip(3, visibleText(entry.note.addresses.join(QStringLiteral(", "))));
+        item->setToolTip(4, noteText(entry.note));
+    }
     if (m_list->topLevelItemCount() > 0) {
         m_list->setCurrentItem(m_list->topLevelItem(0));
     } else {
-        m_summary->setText(i18n("There are no backups of %1 yet. A backup is saved before every store.", server));
+        m_summary->setText(i18n("There are no backups of %1 yet. A backup is saved before every store.", m_server));
     }
     showChosen();
-    makeAccessible(this);
 }
 
 void RestoreDialog::showChosen()

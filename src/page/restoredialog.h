@@ -44,6 +44,8 @@ public:
     static QString noteText(const Backups::Note &note);
 
 private:
+    /** Lists the backups of this server, or of every server. */
+    void fill();
     void showChosen();
 
     QString m_server;
@@ -52,6 +54,7 @@ private:
     QLabel *m_summary;
     FileView *m_diff;
     QPushButton *m_restore;
+    QCheckBox *m_allServers;
     QCheckBox *m_queues;
     QListWidget *m_queueLines;
     QByteArray m_chosen;

@@ -3,6 +3,10 @@
 
 #include "server/backups.h"
 
+#include "config/accessrules.h"
+#include "config/confignode.h"
+#include "config/listenaddress.h"
+
 #include <KLocalizedString>
 
 #include <QCryptographicHash>
@@ -10,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -54,6 +59,11 @@ Backups::Note readNote(const QString &backup)
         note.changedParts << part.toString();
     }
     note.queues = QueueChanges::fromJson(object.value(QStringLiteral("queues")).toArray());
+    note.server = object.value(QStringLiteral("server")).toString();
+    const QJsonArray addresses = object.value(QStringLiteral("addresses")).toArray();
+    for (const QJsonValue &address : addresses) {
+        note.addresses << address.toString();
+    }
     return note;
 }
 
@@ -189,7 +199,9 @@ bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
 QByteArray noteBytes(const Backups::Note &note)
 {
     return QJsonDocument(QJsonObject{{QStringLiteral("changed"), QJsonArray::fromStringList(note.changedParts)},
-                                     {QStringLiteral("queues"), QueueChanges::toJson(note.queues)}})
+                                     {QStringLiteral("queues"), QueueChanges::toJson(note.queues)},
+                                     {QStringLiteral("server"), note.server},
+                                     {QStringLiteral("addresses"), QJsonArray::fromStringList(note.addresses)}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -247,12 +259,11 @@ struct Found {
     bool legacy;
 };
 
-QList<Found> findAll(const QString &server)
+QList<Found> findIn(const QStringList &folders, const QString &own)
 {
     QList<Found> found;
-    const QString folders[] = {Backups::folder(server), legacyFolder(server)};
     for (const QString &folder : folders) {
-        const bool legacy = folder != folders[0];
+        const bool legacy = folder != own;
         // A folder that is a link is not followed, nor one that root should not trust.
         QString unsafe;
         if ((legacy && QFileInfo(folder).isSymLink()) || !safeFolder(folder, Backups::baseFolder(), &unsafe)) {
@@ -287,6 +298,32 @@ QList<Found> findAll(const QString &server)
         return b.key < a.key;
     });
     return found;
+}
+
+QList<Found> findAll(const QString &server)
+{
+    return findIn({Backups::folder(server), legacyFolder(server)}, Backups::folder(server));
+}
+
+// Every server's folder of backups (not followed where it is a link).
+QStringList allFolders()
+{
+    const QDir base(QDir(Backups::baseFolder()).filePath(QStringLiteral("backups")));
+    QStringList folders;
+    const QStringList names = base.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    for (const QString &name : names) {
+        folders << base.filePath(name);
+    }
+    return folders;
+}
+
+QList<Backups::Entry> entriesOf(const QList<Found> &found)
+{
+    QList<Backups::Entry> entries;
+    for (const Found &one : found) {
+        entries.append(one.entry);
+    }
+    return entries;
 }
 }
 
@@ -357,11 +394,110 @@ bool setNote(const QString &path, const Note &note, QString *error)
 
 QList<Entry> list(const QString &server)
 {
-    QList<Entry> entries;
-    const QList<Found> found = findAll(server);
-    for (const Found &one : found) {
-        entries.append(one.entry);
+    return entriesOf(findAll(server));
+}
+
+QList<Entry> listAll()
+{
+    // Every folder counts as a server's own here: none is pruned by listing.
+    QList<Found> found;
+    const QStringList folders = allFolders();
+    for (const QString &folder : folders) {
+        found << findIn({folder}, folder);
     }
-    return entries;
+    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
+        return b.key < a.key;
+    });
+    return entriesOf(found);
+}
+
+QList<Entry> listFor(const QString &server, const QStringList &identities)
+{
+    QList<Found> found = findAll(server);
+    QSet<QString> paths;
+    for (const Found &one : qAsConst(found)) {
+        paths.insert(one.entry.path);
+    }
+    const QSet<QString> wanted(identities.cbegin(), identities.cend());
+    const QStringList folders = allFolders();
+    for (const QString &folder : folders) {
+        const QList<Found> others = findIn({folder}, folder);
+        for (const Found &other : others) {
+            const QSet<QString> named(other.entry.note.addresses.cbegin(), other.entry.note.addresses.cend());
+            if (!paths.contains(other.entry.path) && named.intersects(wanted)) {
+                paths.insert(other.entry.path);
+                found << other;
+            }
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
+        return b.key < a.key;
+    });
+    return entriesOf(found);
+}
+
+QStringList identities(const QByteArray &file, const QString &server)
+{
+    QStringList found{server.toLower()};
+    const auto add = [&found](const QString &identity) {
+        if (!found.contains(identity.toLower())) {
+            found << identity.toLower();
+        }
+    };
+    QStringList ports;
+    QStringList names;
+    const QList<ConfigNode> lines = ConfigNode::fromFileData(file).childNodes();
+    for (const ConfigNode &node : lines) {
+        if (node.isBlock()) {
+            continue;
+        }
+        const ConfigNode line = AccessRules::asScheduled(node);
+        const QString value = line.value().trimmed();
+        if (line.name().compare(QLatin1String("ServerName"), Qt::CaseInsensitive) == 0
+            || line.name().compare(QLatin1String("ServerAlias"), Qt::CaseInsensitive) == 0) {
+            names << value.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            continue;
+        }
+        QString host;
+        int port = 0;
+        if (line.name().compare(QLatin1String("Port"), Qt::CaseInsensitive) == 0) {
+            host = QStringLiteral("*");
+            port = value.toInt();
+        } else if (line.name().compare(QLatin1String("Listen"), Qt::CaseInsensitive) == 0
+                   || line.name().compare(QLatin1String("SSLListen"), Qt::CaseInsensitive) == 0) {
+            if (value.startsWith(QLatin1Char('/'))) {
+                add(value);
+                continue;
+            }
+            splitListenEntry(value, &host, &port);
+        }
+        if (port <= 0) {
+            continue;
+        }
+        const QString number = QString::number(port);
+        ports << number;
+        add(host + QLatin1Char(':') + number);
+        // Reached from this computer by its loopback name as well.
+        static const QStringList loopback{QStringLiteral("*"),
+                                          QStringLiteral("0.0.0.0"),
+                                          QStringLiteral("[::]"),
+                                          QStringLiteral("127.0.0.1"),
+                                          QStringLiteral("[::1]"),
+                                          QStringLiteral("localhost")};
+        if (loopback.contains(host.toLower())) {
+            add(QStringLiteral("localhost:") + number);
+            add(QStringLiteral("127.0.0.1:") + number);
+            add(QStringLiteral("[::1]:") + number);
+        }
+    }
+    for (const QString &name : qAsConst(names)) {
+        if (name == QLatin1String("*")) {
+            continue;
+        }
+        for (const QString &port : qAsConst(ports)) {
+            add(name + QLatin1Char(':') + port);
+        }
+    }
+    return found;
 }
 }

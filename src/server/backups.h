@@ -29,6 +29,10 @@ struct Note {
     QList<QueueChange> queues;
     /** Whether the backup has a note (backups of earlier versions have none). */
     bool known = false;
+    /** The server the backup was taken from, as the page named it ("printhost:631"). */
+    QString server;
+    /** Every address and name of that scheduler, before and after the store (identities()). */
+    QStringList addresses;
 };
 
 struct Entry {
@@ -55,4 +59,19 @@ bool setNote(const QString &path, const Note &note, QString *error);
 void remove(const QString &path);
 /** The server's backups, newest first. */
 QList<Entry> list(const QString &server);
+/**
+ * The backups of one scheduler, newest first: those taken at `server`, and those of any
+ * other address whose note names one of `identities` (a store that moved the scheduler to
+ * another address, the same server by another name).
+ */
+QList<Entry> listFor(const QString &server, const QStringList &identities);
+/** Every server's backups, newest first. */
+QList<Entry> listAll();
+/**
+ * The addresses and names a scheduler running `file` answers at, as the page names servers
+ * ("host:port", a socket's path), in lower case: `server` itself, the addresses it listens
+ * on (a wildcard or loopback one by localhost too), its ServerName and ServerAlias names at
+ * each port it listens on.
+ */
+QStringList identities(const QByteArray &file, const QString &server);
 }

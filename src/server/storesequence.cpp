@@ -282,6 +282,16 @@ QString StoreSequence::backUp(ServerTransfer &transfer,
     if (!bytes.isNull()) {
         note.changedParts = ChangedParts::between(current.data, bytes);
     }
+    // Found again from any address of the same scheduler, the one it moves to included.
+    note.server = transfer.serverName();
+    note.addresses = Backups::identities(current.data, note.server);
+    if (!bytes.isNull()) {
+        for (const QString &address : Backups::identities(bytes, note.server)) {
+            if (!note.addresses.contains(address)) {
+                note.addresses << address;
+            }
+        }
+    }
     QString backupError;
     const QString backup = Backups::save(transfer.serverName(), current.data, &backupError, note);
     lap("backup");

@@ -231,6 +231,8 @@ void StoreOutcomeTest::outcomes()
         QVERIFY2(all.contains(message), qPrintable(all));
     }
     QVERIFY(!all.contains(QStringLiteral("cupsd.conf.O")));
+    // A backup tells of a store that happened, and only of one.
+    QCOMPARE(Backups::list(QStringLiteral("127.0.0.1:%1").arg(relay.port())).size(), stored || withQueue ? 1 : 0);
     if (withQueue) {
         QCOMPARE(outcome.queues.size(), 1);
         QCOMPARE(outcome.queues.first().took, queueTook == 1);

@@ -413,6 +413,11 @@ StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
     if (!stored.ok && stored.answerLost) {
         // Whether the upload took is what the server holds now, not the lost answer.
         const ServerTransfer::Result now = waitForServer(transfer, comebackLimit(serverBytes));
+        // A server that kept its file had nothing replaced: no backup tells of a store that
+        // did not happen.
+        if (now.ok && now.data == serverBytes) {
+            Backups::remove(backup);
+        }
         if (!now.ok || now.data != bytes) {
             Outcome kept = refused(now.ok ? now.data : serverBytes,
                                    now.ok && now.data == serverBytes

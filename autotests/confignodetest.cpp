@@ -10,6 +10,9 @@
 
 #include <cups/cups.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 ConfigNode node(const QString &name, const QString &value, const QString &comment = QString())
@@ -144,6 +147,7 @@ private Q_SLOTS:
     void readInvalidLines_data();
     void readInvalidLines();
     void readFileTrimsTrailingBlankLines();
+    void readsOnTwoThreads();
     void readUnreadableFile();
     void write_data();
     void write();
@@ -651,6 +655,34 @@ void ConfigNodeTest::likeLibcups()
     }
     // What the page writes back unedited means to the scheduler what the file meant.
     QCOMPARE(libcupsLines(tree.toData()), scheduler);
+}
+
+void ConfigNodeTest::readsOnTwoThreads()
+{
+    // A store reads files on its own thread while the window's thread reads others: each
+    // read is whole and its own, its errors included.
+    QFile stock(QStringLiteral(CORPUS_DIR "/001-openprinting-stock-sample.conf"));
+    QVERIFY(stock.open(QIODevice::ReadOnly));
+    const QByteArray good = stock.readAll();
+    const QByteArray bad = good + "<Location /x\nNot a line\n";
+    const QByteArray goodOut = ConfigNode::fromData(good).toData();
+    const QByteArray badOut = ConfigNode::fromData(bad).toData();
+    const QString badError = ConfigNode::lastError();
+    QVERIFY(!badError.isEmpty());
+    std::atomic<int> wrong{0};
+    const auto reader = [&](const QByteArray &bytes, const QByteArray &out, const QString &error) {
+        for (int i = 0; i < 1500; ++i) {
+            const ConfigNode root = ConfigNode::fromData(bytes);
+            if (root.toData() != out || ConfigNode::lastError() != error) {
+                ++wrong;
+            }
+        }
+    };
+    std::thread first(reader, good, goodOut, QString());
+    std::thread second(reader, bad, badOut, badError);
+    first.join();
+    second.join();
+    QCOMPARE(wrong.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(ConfigNodeTest)

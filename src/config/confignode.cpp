@@ -18,8 +18,8 @@ namespace
 {
 // Each thread reads and writes files of its own: the last error is the thread's.
 thread_local QString s_lastError;
-QStringList s_lastInvalidLines;
-int s_dumpDepth = 0;
+thread_local QStringList s_lastInvalidLines;
+thread_local int s_dumpDepth = 0;
 
 const QString s_nameKey = QStringLiteral("name");
 const QString s_valueKey = QStringLiteral("value");
@@ -47,8 +47,9 @@ bool isAsciiSpace(QChar c)
 }
 
 // Directive and block names repeat throughout a file; sharing one string per name saves an
-// allocation for most lines of a large file. Filled while one file is read.
-QVector<QString> s_names;
+// allocation for most lines of a large file. Filled while one file is read, per thread: a
+// store reads files on its own thread while the window reads others.
+thread_local QVector<QString> s_names;
 
 QString sharedName(QStringView name)
 {

@@ -5,6 +5,10 @@
 // and the settings page's show-and-store time for a server with many locations and policies.
 // Prints one line per measured subject; each figure is the median of several runs.
 //   cupsconf-bench [--server HOST:PORT] [--check-file CUPSD.CONF]
+//   cupsconf-bench --short   smaller inputs, and fails (exit 1) when the reader and writer or
+//                            the page's show-and-store take more than 20 times as long for
+//                            10 times the input: CI's guard against a quadratic path (the
+//                            goal, measured with the full run, is 12)
 // With --server, also compares the page's fetch-and-show of the server's file with a bare
 // cupsGetFile of the same file (the server must serve it without a password).
 
@@ -149,6 +153,22 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+
+    if (app.arguments().contains(QStringLiteral("--short"))) {
+        const CodecFigures codecSmall = measureCodec(5000, 7);
+        const CodecFigures codecLarge = measureCodec(50000, 5);
+        const double codecGrowth = (codecLarge.readMs + codecLarge.writeMs) / (codecSmall.readMs + codecSmall.writeMs);
+        const double pageSmall = measurePage(ConfigNode::fromData(generateServer(200, 10)), 7);
+        const double pageLarge = measurePage(ConfigNode::fromData(generateServer(2000, 100)), 5);
+        const double pageGrowth = pageLarge / pageSmall;
+        std::printf("short: codec_growth_10x=%.1f page_growth_10x=%.1f page_ms_10x=%.1f\n", codecGrowth, pageGrowth, pageLarge);
+        constexpr double bound = 20;
+        if (codecGrowth > bound || pageGrowth > bound) {
+            std::fprintf(stderr, "10 times the input took more than %.0f times as long: a path grows faster than the input\n", bound);
+            return 1;
+        }
+        return 0;
+    }
 
     const CodecFigures small = measureCodec(10000, 11);
     const CodecFigures large = measureCodec(100000, 7);

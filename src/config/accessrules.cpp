@@ -10,6 +10,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <functional>
+
 namespace AccessRules
 {
 namespace
@@ -313,6 +316,39 @@ Reach blockReach(const ConfigNode &block)
 
 Reach reach(const QList<ConfigNode> &locations, const QString &path, const QString &method)
 {
+    return Locations(locations).reach(path, method);
+}
+
+// The rules by their paths, exactly and in lower case, and the lengths those paths have:
+// the longest path that begins a URI is found by looking up its beginnings of those lengths.
+struct Locations::Rules {
+    QList<Rule> all;
+    QHash<QString, QList<int>> byPath;
+    QHash<QString, QList<int>> byLowerPath;
+    QList<int> lengths;
+};
+
+Locations::Locations(const QList<ConfigNode> &locations)
+    : m_rules(new Rules{rules(locations), {}, {}, {}})
+{
+    for (int i = 0; i < m_rules->all.size(); ++i) {
+        const QString &path = m_rules->all.at(i).path;
+        if (!path.startsWith(QLatin1Char('/'))) {
+            continue;
+        }
+        m_rules->byPath[path] << i;
+        m_rules->byLowerPath[path.toLower()] << i;
+        if (!m_rules->lengths.contains(path.size())) {
+            m_rules->lengths << path.size();
+        }
+    }
+    std::sort(m_rules->lengths.begin(), m_rules->lengths.end(), std::greater<int>());
+}
+
+Locations::~Locations() = default;
+
+Reach Locations::reach(const QString &path, const QString &method) const
+{
     QString uri = path;
     if (uri.size() > 1 && uri.endsWith(QLatin1Char('/'))) {
         uri.chop(1);
@@ -320,17 +356,23 @@ Reach reach(const QList<ConfigNode> &locations, const QString &path, const QStri
     // Queue names are compared without regard to case, every other path exactly.
     const bool queue = uri.startsWith(QLatin1String("/printers/")) || uri.startsWith(QLatin1String("/classes/"));
     const unsigned bits = methodBits(method);
-    const QList<Rule> all = rules(locations);
+    // The longest path that begins the URI wins; of paths as long, the first in the file.
     const Rule *best = nullptr;
-    for (const Rule &rule : all) {
-        if (!rule.path.startsWith(QLatin1Char('/')) || !(rule.methods & bits)) {
+    for (const int length : qAsConst(m_rules->lengths)) {
+        if (length > uri.size()) {
             continue;
         }
-        if (!uri.startsWith(rule.path, queue ? Qt::CaseInsensitive : Qt::CaseSensitive)) {
-            continue;
+        const QString start = uri.left(length);
+        const QList<int> candidates = queue ? m_rules->byLowerPath.value(start.toLower()) : m_rules->byPath.value(start);
+        for (const int index : candidates) {
+            const Rule &rule = m_rules->all.at(index);
+            if (rule.methods & bits) {
+                best = &rule;
+                break;
+            }
         }
-        if (!best || rule.path.size() > best->path.size()) {
-            best = &rule;
+        if (best) {
+            break;
         }
     }
     // No location at all: the scheduler lets in this computer (and its own server names) only.

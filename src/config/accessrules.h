@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 /**
  * Who may reach a resource of the scheduler, worked out as cupsd does it: the location that
  * matches the request best (the longest path that begins the request's path and covers its
@@ -37,6 +39,25 @@ struct Reach {
 
 /** The rule that governs `method` ("GET", "PUT", "POST") on `path`, among `locations`. */
 Reach reach(const QList<ConfigNode> &locations, const QString &path, const QString &method);
+
+/**
+ * The locations' rules read once, for many questions about them (a server with thousands of
+ * queue locations asks one for each).
+ */
+class Locations
+{
+public:
+    explicit Locations(const QList<ConfigNode> &locations);
+    ~Locations();
+    Locations(const Locations &) = delete;
+    Locations &operator=(const Locations &) = delete;
+    /** As reach(). */
+    Reach reach(const QString &path, const QString &method) const;
+
+private:
+    struct Rules;
+    std::unique_ptr<Rules> m_rules;
+};
 
 /** The rule of one block's own lines (a location, or a limit of one). */
 Reach blockReach(const ConfigNode &block);

@@ -319,8 +319,12 @@ QList<AdminResource> adminResources(const QList<ConfigNode> &locations)
 
 QString printingWords(const Parts &parts, bool remote)
 {
-    using AccessRules::reach;
     using AccessRules::words;
+    // Read once: a server may have a location for each of thousands of queues.
+    const AccessRules::Locations locations(parts.locations);
+    const auto reach = [&locations](const QList<ConfigNode> &, const QString &path, const QString &method) {
+        return locations.reach(path, method);
+    };
     const QString printers = words(reach(parts.locations, QStringLiteral("/printers"), QStringLiteral("POST")), remote);
     QStringList text{printers};
     const QString classes = words(reach(parts.locations, QStringLiteral("/classes"), QStringLiteral("POST")), remote);

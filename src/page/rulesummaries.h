@@ -28,6 +28,8 @@ public Q_SLOTS:
     void refresh();
 
 private:
+    void refreshRows(int first, int last);
+
     QTreeWidget *m_list;
     std::function<QString(const ConfigNode &)> m_summary;
     int m_column;

@@ -3,7 +3,7 @@
 
 #include "server/queuequery.h"
 
-#include "server/runningtransfer.h"
+#include "server/backgroundtransfer.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -104,13 +104,12 @@ bool QueueQuery::refresh(const ServerTransfer::Target &target)
 
 void QueueQuery::stop()
 {
-    if (m_shared) {
-        m_shared->cancel();
+    // Never waited for: a name lookup that hangs keeps only its own thread.
+    if (m_job) {
+        m_job->disconnect(this);
+        m_job->abandon();
+        m_job.release()->deleteLater();
     }
-    if (m_thread.joinable()) {
-        m_thread.join();
-    }
-    m_shared.reset();
     m_running = false;
 }
 
@@ -119,37 +118,27 @@ void QueueQuery::start(const ServerTransfer::Target &target)
     stop();
     m_queues = QueueList();
     m_running = true;
-    m_shared = std::make_shared<RunningTransfer>();
-    const std::shared_ptr<RunningTransfer> shared = m_shared;
+    // What the work fills belongs to it; the answer is read once it has finished.
+    auto answer = std::make_shared<QueueList>();
     const int deadline = m_deadline;
-    m_thread = std::thread([this, shared, target, deadline]() {
-        ServerTransfer transfer(target);
+    m_job = std::make_unique<BackgroundTransfer>(target, ServerTransfer::Prompting::Never);
+    BackgroundTransfer *job = m_job.get();
+    connect(job, &BackgroundTransfer::finished, this, [this, job, answer]() {
+        if (m_job.get() != job) {
+            return;
+        }
+        m_queues = job->wasCancelled() ? QueueList() : *answer;
+        m_running = false;
+        m_job.release()->deleteLater();
+        Q_EMIT finished();
+    });
+    job->start([answer, deadline](ServerTransfer &transfer) {
         transfer.setConnectTimeout(deadline);
         transfer.setDeadline(deadline);
         transfer.setSilenceLimit(deadline);
-        if (!shared->begin(&transfer)) {
-            return;
-        }
-        const QueueList queues = QueueList::ask(transfer);
-        if (!shared->end()) {
-            return;
-        }
-        // Delivered on the object's thread; a query ended meanwhile drops it.
-        QMetaObject::invokeMethod(
-            this,
-            [this, shared, queues]() {
-                if (shared != m_shared) {
-                    return;
-                }
-                m_queues = queues;
-                m_running = false;
-                Q_EMIT finished();
-            },
-            Qt::QueuedConnection);
+        *answer = QueueList::ask(transfer);
     });
     // Connecting and asking share one deadline.
-    QTimer::singleShot(deadline, this, [shared]() {
-        shared->interrupt();
-    });
+    QTimer::singleShot(deadline, job, &BackgroundTransfer::abandon);
     Q_EMIT started();
 }

@@ -10,9 +10,8 @@
 #include <QStringList>
 
 #include <memory>
-#include <thread>
 
-class RunningTransfer;
+class BackgroundTransfer;
 
 /**
  * Asks a server for its printers and classes on a thread of its own, so that a server that
@@ -25,7 +24,7 @@ class QueueQuery : public QObject
 
 public:
     explicit QueueQuery(QObject *parent = nullptr);
-    /** Ends a query still running at once and waits for its thread. */
+    /** Ends a query still running at once, without waiting for its thread. */
     ~QueueQuery() override;
 
     /** Starts a query of `target`, ending one still running; the lists empty until it answers. */
@@ -63,8 +62,7 @@ Q_SIGNALS:
 private:
     void stop();
 
-    std::shared_ptr<RunningTransfer> m_shared;
-    std::thread m_thread;
+    std::unique_ptr<BackgroundTransfer> m_job;
     bool m_running = false;
     int m_deadline = 2000;
     QueueList m_queues;

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHeaderView>
@@ -30,6 +31,9 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
+
+#include <grp.h>
+#include <pwd.h>
 
 namespace
 {
@@ -632,31 +636,36 @@ void DialogsTest::requireDialog()
         }
         return shown;
     };
-    // The scheduler's two names first, then the people of this computer: no system account.
-    QStringList shown = shownNames();
-    QCOMPARE(shown.mid(0, 2), QStringList({QStringLiteral("@SYSTEM"), QStringLiteral("@OWNER")}));
-    for (const QString &name : shown.mid(2)) {
-        QVERIFY2(KUser(name).userId().nativeId() >= 1000, qPrintable(name));
+    // Every user of the system in its order (as the password database gives them), then the
+    // scheduler's two names, the first user selected.
+    QStringList users;
+    setpwent();
+    while (const passwd *entry = getpwent()) {
+        users << QString::fromLocal8Bit(entry->pw_name);
     }
-    for (const char *system : {"root", "daemon", "bin", "lp", "nobody"}) {
-        QVERIFY(!shown.contains(QLatin1String(system)));
+    endpwent();
+    QVERIFY(users.contains(QStringLiteral("root")));
+    QCOMPARE(shownNames(), users + QStringList({QStringLiteral("@SYSTEM"), QStringLiteral("@OWNER")}));
+    QCOMPARE(dialog.nameText(), users.first());
+    // Groups likewise.
+    QStringList groups;
+    setgrent();
+    while (const group *entry = getgrent()) {
+        groups << QString::fromLocal8Bit(entry->gr_name);
     }
-    QCOMPARE(dialog.nameText(), QStringLiteral("@SYSTEM"));
-    // Groups of this computer follow the two names as well.
+    endgrent();
     QVERIFY(dialog.setType(QStringLiteral("group")));
-    shown = shownNames();
-    QCOMPARE(shown.mid(0, 2), QStringList({QStringLiteral("@SYSTEM"), QStringLiteral("@OWNER")}));
-    QVERIFY(shown.contains(QStringLiteral("root")));
+    QCOMPARE(shownNames(), groups + QStringList({QStringLiteral("@SYSTEM"), QStringLiteral("@OWNER")}));
     QVERIFY(dialog.setType(QStringLiteral("user")));
 
-    // Another computer's scheduler knows none of this computer's accounts.
+    // For another computer's scheduler the "Other name" field completes none of this
+    // computer's accounts; the list stays as it is.
     AclRequireDialog::setLocalAccountsShown(false);
-    for (const char *type : {"user", "group"}) {
+    {
         AclRequireDialog remote(nullptr);
-        QVERIFY(remote.setType(QLatin1String(type)));
         auto remoteNames = remote.findChildren<QComboBox *>().at(1);
-        QCOMPARE(remoteNames->count(), 2);
-        QCOMPARE(remoteNames->itemText(0), QStringLiteral("@SYSTEM"));
+        QCOMPARE(remoteNames->count(), users.size() + 2);
+        QCOMPARE(remote.findChild<QLineEdit *>(QStringLiteral("eOtherName"))->completer()->model()->rowCount(), 0);
     }
     AclRequireDialog::setLocalAccountsShown(true);
 
@@ -666,7 +675,7 @@ void DialogsTest::requireDialog()
     QVERIFY(!dialog.setType(QStringLiteral("owner")));
     QVERIFY(dialog.setType(QStringLiteral("group")));
     QVERIFY(names->isEnabled());
-    QCOMPARE(names->itemText(1), QStringLiteral("@OWNER"));
+    QCOMPARE(names->itemText(names->count() - 1), QStringLiteral("@OWNER"));
     QVERIFY(dialog.setName(QStringLiteral("@OWNER")));
     QCOMPARE(dialog.nameText(), QStringLiteral("@OWNER"));
 

@@ -122,14 +122,12 @@ void AclRequireDialog::onCurrentTypeChanged(int index)
     if (index == 2) {
         return;
     }
-    // The scheduler's own names first; this computer's accounts only mean something to its
-    // own scheduler, and the "Other name" field takes any other.
-    QStringList local;
-    if (s_localAccounts) {
-        local = index == 0 ? ordinaryUserNames() : KUserGroup::allGroupNames();
-    }
-    m_completions->setStringList(local);
-    m_name->addItems(QStringList{QStringLiteral("@SYSTEM"), QStringLiteral("@OWNER")} + local);
+    // Every name of the system in its order, then the scheduler's own names; the first is
+    // selected. The "Other name" field takes any other, and completes this computer's
+    // ordinary accounts where they mean something (its own scheduler).
+    const QStringList names = index == 0 ? KUser::allUserNames() : KUserGroup::allGroupNames();
+    m_name->addItems(names + QStringList{QStringLiteral("@SYSTEM"), QStringLiteral("@OWNER")});
+    m_completions->setStringList(s_localAccounts ? (index == 0 ? ordinaryUserNames() : KUserGroup::allGroupNames()) : QStringList());
 }
 
 bool AclRequireDialog::setType(const QVariant &keyword)

@@ -122,7 +122,9 @@ QStringList expectedLines(const QByteArray &bytes)
             if (!comment.isEmpty()) {
                 out << indent() + comment;
             }
-            out << indent() + line;
+            // A directive without a value: its name followed by one space.
+            const bool bare = !line.contains(QLatin1Char(' ')) && !line.contains(QLatin1Char('\t'));
+            out << indent() + line + (bare ? QStringLiteral(" ") : QString());
         }
     }
     while (!open.isEmpty()) {
@@ -300,7 +302,7 @@ void ConfigNodeTest::write_data()
                             << QByteArray("# head\n\nLogLevel warn\n<Location />\n  Order allow,deny\n</Location>\n");
     QTest::newRow("comment with a directive") << root({node(QStringLiteral("Browsing"), QStringLiteral("Off"), QStringLiteral("remark"))})
                                               << QByteArray("#remark\nBrowsing Off\n");
-    QTest::newRow("empty value") << root({node(QStringLiteral("PageLogFormat"), QString())}) << QByteArray("PageLogFormat\n");
+    QTest::newRow("empty value") << root({node(QStringLiteral("PageLogFormat"), QString())}) << QByteArray("PageLogFormat \n");
     QTest::newRow("nested blank and comment") << root(
         {block(QStringLiteral("Policy"),
                QStringLiteral("p"),

@@ -148,10 +148,10 @@ void OptionsTest::store_data()
     QTest::newRow("1500 bytes") << QByteArray("MaxLogSize 1500\n") << QString() << QStringList{QStringLiteral("MaxLogSize 1500")} << QStringList();
     QTest::newRow("unknown SSL options") << QByteArray("SSLOptions AllowDH DenyTLS1.0 NoSystem\n") << QString()
                                          << QStringList{QStringLiteral("SSLOptions DenyTLS1.0 AllowDH NoSystem")} << QStringList();
-    QTest::newRow("bare PageLogFormat") << corpus("001-openprinting-stock-sample.conf") << QString() << QStringList{QStringLiteral("PageLogFormat")}
+    QTest::newRow("bare PageLogFormat") << corpus("001-openprinting-stock-sample.conf") << QString() << QStringList{QStringLiteral("PageLogFormat ")}
                                         << QStringList();
     QTest::newRow("bare PageLogFormat edited") << QByteArray("PageLogFormat\n") << QStringLiteral("pagelogformat=%p %u")
-                                               << QStringList{QStringLiteral("PageLogFormat %p %u")} << QStringList{QStringLiteral("PageLogFormat")};
+                                               << QStringList{QStringLiteral("PageLogFormat %p %u")} << QStringList{QStringLiteral("PageLogFormat ")};
 
     // Defaults that depend on the build or the locale.
     QTest::newRow("spelt-out build defaults kept") << QByteArray(

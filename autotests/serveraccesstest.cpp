@@ -536,7 +536,7 @@ void ServerAccessTest::storeWithoutEdits()
 
     // Defaults are dropped, everything else is kept in place.
     QCOMPARE(QString::fromLatin1(expected).split(QLatin1Char('\n')),
-             QString::fromLatin1(serverText("PageLogFormat\n# keep me\nErrorLog syslog\n"
+             QString::fromLatin1(serverText("PageLogFormat \n# keep me\nErrorLog syslog\n"
                                             "<Policy default>\n  JobPrivateAccess default\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
                                             "MaxLogSize 1m\n"))
                  .split(QLatin1Char('\n')));

@@ -615,13 +615,10 @@ void ConfigNode::writeNode(QTextStream &stream, int level) const
     if (m_name.isEmpty()) {
         return;
     }
-    // A directive without a value is written without a space after its name.
+    // A directive is its name and one space, then its value (none for a directive without
+    // one: the scheduler reads "PageLogFormat " as "PageLogFormat").
     if (!isBlock()) {
-        stream << indent << m_name;
-        if (!m_value.isEmpty()) {
-            stream << QLatin1Char(' ') << oneLine(m_value);
-        }
-        stream << QLatin1Char('\n');
+        stream << indent << m_name << QLatin1Char(' ') << oneLine(m_value) << QLatin1Char('\n');
         return;
     }
     stream << indent << QLatin1Char('<') << m_name;

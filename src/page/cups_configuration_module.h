@@ -40,8 +40,8 @@ class CupsConfigurationModule;
 }
 
 /**
- * The settings page of a CUPS server's cupsd.conf. load() fetches the file from the server
- * and shows it; save() merges the page into the fetched tree and uploads the result, so
+ * The settings page of a CUPS server's cupsd.conf. access() fetches the file from the server
+ * and shows it; change() merges the page into the fetched tree and uploads the result, so
  * that directives the page does not know, comments and blank lines stay where they were.
  */
 class CupsConfigurationModule : public KCMZS::ZarvoKCModule, public FormFile, private SwitchedParts

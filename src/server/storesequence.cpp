@@ -184,7 +184,7 @@ StoreSequence::Outcome StoreSequence::refused(const QByteArray &serverBytes, con
 
 StoreSequence::Outcome StoreSequence::run(const QByteArray &serverBytes, const ConfigNode &root, const QByteArray &bytes)
 {
-    ServerTransfer transfer(m_target, ServerTransfer::Prompting::Ask);
+    ServerTransfer transfer(m_target.host.isEmpty() ? ServerTransfer::currentTarget() : m_target, ServerTransfer::Prompting::Ask);
     return run(transfer, serverBytes, root, bytes);
 }
 

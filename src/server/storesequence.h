@@ -140,5 +140,7 @@ private:
     QList<QueueChange> m_queueChanges;
     // Queue changes not made: their queues changed on the server since the page showed them.
     QList<QueueChangeResult> m_setAside;
-    ServerTransfer::Target m_target = ServerTransfer::currentTarget();
+    // Empty: libcups' client settings, taken when run() makes its own transfer (on the
+    // caller's thread; a sequence on a worker gets its transfer made for it).
+    ServerTransfer::Target m_target;
 };

@@ -9,6 +9,7 @@
 #include "page/cups_configuration_module.h"
 #include "pagemessages.h"
 #include "responder.h"
+#include "server/backgroundtransfer.h"
 #include "server/queuequery.h"
 #include "server/serversession.h"
 #include "server/storesequence.h"
@@ -16,6 +17,7 @@
 #include "widgets/addeditdeltreewidget.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLocale>
 #include <QMutex>
 #include <QRegularExpression>
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void silentQueueQuery();
     void queuesInPieces();
     void lostPutAnswer();
+    void backgroundOwnerOnAnotherThread();
     void firstLoad();
     void queueNames_data();
     void queueNames();
@@ -518,6 +521,44 @@ void ServerTransferTest::lostPutAnswer()
     QVERIFY(outcome.stored);
     QCOMPARE(outcome.serverBytes, after);
     QCOMPARE(server.request().count("PUT /admin/conf/cupsd.conf"), 1);
+}
+
+void ServerTransferTest::backgroundOwnerOnAnotherThread()
+{
+    // An owner that lives on a thread of its own hears of the end there, and one gone before
+    // the end hears nothing and breaks nothing.
+    const QByteArray file = serverText("MaxJobs 3\n");
+    Responder server(Responder::replies(QByteArray(), Responder::fileAnswer(file)));
+    const QByteArray address = server.address();
+    const ServerTransfer::Target target{"127.0.0.1", address.mid(address.lastIndexOf(':') + 1).toInt(), ServerTransfer::IfRequested, {}};
+    QThread *heard = nullptr;
+    QByteArray fetched;
+    std::unique_ptr<QThread> thread(QThread::create([&]() {
+        auto result = std::make_shared<ServerTransfer::Result>();
+        BackgroundTransfer job(target, ServerTransfer::Prompting::Never);
+        QEventLoop loop;
+        QObject::connect(&job, &BackgroundTransfer::finished, &loop, [&]() {
+            heard = QThread::currentThread();
+            fetched = result->data;
+            loop.quit();
+        });
+        job.start([result](ServerTransfer &transfer) {
+            *result = transfer.fetch();
+        });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        {
+            auto gone = std::make_unique<BackgroundTransfer>(target, ServerTransfer::Prompting::Never);
+            gone->start([](ServerTransfer &transfer) {
+                transfer.fetch();
+            });
+        }
+        QTest::qWait(300);
+    }));
+    thread->start();
+    QVERIFY(thread->wait(20000));
+    QCOMPARE(heard, thread.get());
+    QCOMPARE(fetched, file);
 }
 
 void ServerTransferTest::firstLoad()

@@ -5,15 +5,29 @@
 
 #include "server/runningtransfer.h"
 
-#include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 
 #include <thread>
 
-// What the thread and the object share. `owner` is read on the object's thread only.
+namespace
+{
+// Where a worker posts its end for the owners on this thread: it lives as long as the
+// process, so a post never meets a deleted receiver (a queued call to it that is never
+// delivered, at shutdown, is dropped with it).
+QObject *relayOfThisThread()
+{
+    static thread_local QObject *relay = new QObject;
+    return relay;
+}
+}
+
+// What the thread and the object share. `owner` is read and written on the object's thread
+// only; `relay` lives on that thread.
 struct BackgroundTransfer::Shared {
     RunningTransfer running;
     QPointer<BackgroundTransfer> owner;
+    QObject *relay = nullptr;
 };
 
 BackgroundTransfer::BackgroundTransfer(const ServerTransfer::Target &target, ServerTransfer::Prompting prompting, QObject *parent)
@@ -34,8 +48,10 @@ BackgroundTransfer::~BackgroundTransfer()
 void BackgroundTransfer::start(Work work)
 {
     Q_ASSERT(!m_running);
+    Q_ASSERT(QThread::currentThread() == thread());
     m_running = true;
-    std::thread([shared = m_shared, target = m_target, prompting = m_prompting, work = std::move(work), receiver = thread()]() {
+    m_shared->relay = relayOfThisThread();
+    std::thread([shared = m_shared, target = m_target, prompting = m_prompting, work = std::move(work)]() {
         {
             ServerTransfer transfer(target, prompting);
             if (shared->running.begin(&transfer)) {
@@ -43,17 +59,15 @@ void BackgroundTransfer::start(Work work)
                 shared->running.end();
             }
         }
-        // Told on the owner's thread, where the owner may be gone by now.
-        if (QCoreApplication *app = QCoreApplication::instance(); app && app->thread() == receiver) {
-            QMetaObject::invokeMethod(
-                app,
-                [shared]() {
-                    if (shared->owner) {
-                        shared->owner->end();
-                    }
-                },
-                Qt::QueuedConnection);
-        }
+        // Told on the owner's thread, whichever it is, where the owner may be gone by now.
+        QMetaObject::invokeMethod(
+            shared->relay,
+            [shared]() {
+                if (shared->owner) {
+                    shared->owner->end();
+                }
+            },
+            Qt::QueuedConnection);
     }).detach();
 }
 

@@ -212,7 +212,9 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     connect(ui->chbRemoteAnyCheckBox, &QCheckBox::clicked, this, &CupsConfigurationModule::onChbRemoteAnyCheckBoxClicked);
     ui->twPolicy->setDeleteGuard([this](QTreeWidgetItem *item) {
         // Which queues use the policy now: the server's queues may have changed since the load.
-        // Without a server's file there are no queues to ask about.
+        // Without a server's file there are no queues to ask about. The row is read before the
+        // wait, which may outlast it.
+        const QString name = item->text(0);
         PolicyUsers users;
         users.asked = m_session->isLoaded();
         if (users.asked) {
@@ -220,9 +222,9 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
             users.known = m_queueQuery->refresh(m_session->target());
             QApplication::restoreOverrideCursor();
         }
-        users.printers = m_queueQuery->printersUsing(item->text(0));
-        users.classes = m_queueQuery->classesUsing(item->text(0));
-        return confirmPolicyRemoval(this, ui->cbDefaultPolicy, item->text(0), users, currentParts().policies);
+        users.printers = m_queueQuery->printersUsing(name);
+        users.classes = m_queueQuery->classesUsing(name);
+        return confirmPolicyRemoval(this, ui->cbDefaultPolicy, name, users, currentParts().policies);
     });
     ui->twListen->setDeleteGuard([this](QTreeWidgetItem *) {
         return confirmListenRemoval(this, ui->twListen->topLevelItemCount());

@@ -9,6 +9,7 @@
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPersistentModelIndex>
 #include <QPushButton>
 
 AddEditDelTreeWidget::AddEditDelTreeWidget(QWidget *parent)
@@ -71,7 +72,14 @@ void AddEditDelTreeWidget::deleteActivated()
     if (!item) {
         return;
     }
+    // A guard may wait for an answer (a question, the server) while the list changes: the row
+    // is found again afterwards, and one that went meanwhile is not touched.
+    const QPersistentModelIndex row(indexFromItem(item));
     if (m_deleteGuard && !m_deleteGuard(item)) {
+        return;
+    }
+    item = row.isValid() ? itemFromIndex(row) : nullptr;
+    if (!item) {
         return;
     }
     Q_EMIT aboutToDeleteItem(item);

@@ -24,6 +24,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -50,6 +51,11 @@ RestoreDialog::RestoreDialog(const QString &server, const QByteArray &current, Q
     m_diff->textView()->setAccessibleName(i18n("Changes"));
 
     m_list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_list->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    // A narrow window cuts the headers: each has its words in its tool tip.
+    for (int column = 0; column < m_list->columnCount(); ++column) {
+        m_list->headerItem()->setToolTip(column, m_list->headerItem()->text(column));
+    }
     // The note takes the width that is left and elides there; its tool tip has it whole.
     m_list->header()->setStretchLastSection(true);
     // The same scheduler at another address, or by another name, has its backups here too;
@@ -66,7 +72,8 @@ RestoreDialog::RestoreDialog(const QString &server, const QByteArray &current, Q
     m_queueLines = new QListWidget(this);
     m_queueLines->setObjectName(QStringLiteral("lwRestoreQueues"));
     m_queueLines->setAccessibleName(i18n("Queue policies to give back"));
-    m_queueLines->setWordWrap(true);
+    // A long change scrolls sideways, and its tool tip has it whole.
+    m_queueLines->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_queueLines->setSelectionMode(QAbstractItemView::NoSelection);
     m_queueLines->hide();
 
@@ -116,7 +123,14 @@ void RestoreDialog::fill()
         item->setToolTip(
             0,
             i18nc("@info:tooltip a backup: when it was saved, where it is", "%1\n%2", QLocale().toString(entry.time, QLocale::LongFormat), entry.path));
-        item->setToolTip(3, visibleText(entry.note.addresses.join(QStringLiteral(", "))));
+        // The server whole, and every address of the same scheduler the note names.
+        QStringList where{visibleText(entry.note.server)};
+        for (const QString &address : entry.note.addresses) {
+            if (address != entry.note.server.toLower()) {
+                where << visibleText(address);
+            }
+        }
+        item->setToolTip(3, where.join(QLatin1Char('\n')));
         item->setToolTip(4, noteText(entry.note));
     }
     if (m_list->topLevelItemCount() > 0) {
@@ -149,10 +163,13 @@ void RestoreDialog::showChosen()
     }
     m_queueLines->clear();
     m_queueLines->addItems(lines);
+    for (int row = 0; row < m_queueLines->count(); ++row) {
+        m_queueLines->item(row)->setToolTip(m_queueLines->item(row)->text());
+    }
     // As high as its rows, up to six; the rest scroll.
     const int rows = std::min(m_queueLines->count(), 6);
     if (rows > 0) {
-        int height = 2 * m_queueLines->frameWidth();
+        int height = 2 * m_queueLines->frameWidth() + m_queueLines->horizontalScrollBar()->sizeHint().height();
         for (int row = 0; row < rows; ++row) {
             height += m_queueLines->sizeHintForRow(row);
         }

@@ -8,10 +8,13 @@
 
 #include "config/confignode.h"
 #include "dialogs/connectdialog.h"
+#include "dialogs/listendialog.h"
 #include "page/accesscheckwindow.h"
 #include "page/cups_configuration_module.h"
 #include "page/fileeditor.h"
 #include "page/logswindow.h"
+#include "page/restoredialog.h"
+#include "server/backups.h"
 #include "server/serversession.h"
 #include "settingswindow.h"
 #include "widgets/accelerators.h"
@@ -250,9 +253,26 @@ void SmallScreenTest::windowsFitAndTheirMnemonicsDoNotCollide()
                    {AccessModel::Queue{QStringLiteral("office"), QString()}, AccessModel::Queue{QStringLiteral("hall"), QStringLiteral("authenticated")}});
     logs.view(LogsWindow::ErrorLog)
         ->setLog("E [13/Dec/2026:05:10:11 +0000] A line long enough to wrap rather than to make the window scroll sideways, at any width\n");
+    // A backup whose store moved many queues to another policy.
+    Backups::Note note;
+    note.known = true;
+    note.server = QStringLiteral("printhost.example.com:631");
+    note.changedParts << QStringLiteral("Policy everyone");
+    for (int i = 0; i < 80; ++i) {
+        note.queues << QueueChange{QStringLiteral("queue%1").arg(i),
+                                   false,
+                                   QStringLiteral("default"),
+                                   QStringLiteral("everyone"),
+                                   QStringLiteral("stop-printer"),
+                                   QStringLiteral("stop-printer")};
+    }
+    QString error;
+    QVERIFY2(!Backups::save(note.server, bytes, &error, note).isEmpty(), qPrintable(error));
+    RestoreDialog restore(note.server, bytes + "MaxJobs 5\n");
+    ListenDialog listen(nullptr);
     QStringList faults;
     int seen = 0;
-    for (QWidget *window : std::initializer_list<QWidget *>{&connect, &editor, &logs, &access}) {
+    for (QWidget *window : std::initializer_list<QWidget *>{&connect, &editor, &logs, &access, &restore, &listen}) {
         const QString name = QString::fromLatin1(window->metaObject()->className());
         // They open within the screen (800x600 here), as they are.
         window->show();

@@ -166,8 +166,8 @@ void RestoreDialog::showChosen()
     for (int row = 0; row < m_queueLines->count(); ++row) {
         m_queueLines->item(row)->setToolTip(m_queueLines->item(row)->text());
     }
-    // As high as its rows, up to six; the rest scroll.
-    const int rows = std::min(m_queueLines->count(), 6);
+    // As high as its rows, up to four; the rest scroll.
+    const int rows = std::min(m_queueLines->count(), 4);
     if (rows > 0) {
         int height = 2 * m_queueLines->frameWidth() + m_queueLines->horizontalScrollBar()->sizeHint().height();
         for (int row = 0; row < rows; ++row) {

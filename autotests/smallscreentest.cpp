@@ -14,6 +14,7 @@
 #include "page/fileeditor.h"
 #include "page/logswindow.h"
 #include "page/restoredialog.h"
+#include "renamenote.h"
 #include "server/backups.h"
 #include "server/serversession.h"
 #include "settingswindow.h"
@@ -254,18 +255,7 @@ void SmallScreenTest::windowsFitAndTheirMnemonicsDoNotCollide()
     logs.view(LogsWindow::ErrorLog)
         ->setLog("E [13/Dec/2026:05:10:11 +0000] A line long enough to wrap rather than to make the window scroll sideways, at any width\n");
     // A backup whose store moved many queues to another policy.
-    Backups::Note note;
-    note.known = true;
-    note.server = QStringLiteral("printhost.example.com:631");
-    note.changedParts << QStringLiteral("Policy everyone");
-    for (int i = 0; i < 80; ++i) {
-        note.queues << QueueChange{QStringLiteral("queue%1").arg(i),
-                                   false,
-                                   QStringLiteral("default"),
-                                   QStringLiteral("everyone"),
-                                   QStringLiteral("stop-printer"),
-                                   QStringLiteral("stop-printer")};
-    }
+    const Backups::Note note = renameNote(QStringLiteral("printhost.example.com:631"), 80);
     QString error;
     QVERIFY2(!Backups::save(note.server, bytes, &error, note).isEmpty(), qPrintable(error));
     RestoreDialog restore(note.server, bytes + "MaxJobs 5\n");

@@ -12,6 +12,7 @@
 #include "page/cups_configuration_module.h"
 #include "page/restoredialog.h"
 #include "pagemessages.h"
+#include "renamenote.h"
 #include "responder.h"
 #include "server/backups.h"
 #include "server/serversession.h"
@@ -278,17 +279,7 @@ void StoreVerifyTest::restoreOfManyQueues()
     // A policy rename moved 3,000 queues: Restore... stays within a small screen, with its
     // buttons in reach, and says how many queues it gives back.
     const QString server = QStringLiteral("many-queues.example:631");
-    Backups::Note note;
-    note.known = true;
-    note.changedParts << QStringLiteral("Policy everyone");
-    for (int i = 0; i < 3000; ++i) {
-        note.queues << QueueChange{QStringLiteral("queue%1").arg(i),
-                                   false,
-                                   QStringLiteral("default"),
-                                   QStringLiteral("everyone"),
-                                   QStringLiteral("stop-printer"),
-                                   QStringLiteral("stop-printer")};
-    }
+    const Backups::Note note = renameNote(server, 3000);
     QString error;
     QVERIFY2(!Backups::save(server, "Listen *:631\n", &error, note).isEmpty(), qPrintable(error));
     RestoreDialog dialog(server, "Listen *:631\nMaxJobs 5\n");

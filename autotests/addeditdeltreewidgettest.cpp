@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 #include "widgets/addeditdeltreewidget.h"
+#include "testhelpers.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -17,6 +18,11 @@ class AddEditDelTreeWidgetTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every test function closes and deletes the windows it opens.
+    void cleanup()
+    {
+        VERIFY_NO_WINDOW_LEFT();
+    }
     void initTestCase()
     {
         qRegisterMetaType<QTreeWidgetItem *>();

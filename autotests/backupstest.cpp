@@ -10,6 +10,7 @@
 #include "page/cups_configuration_module.h"
 #include "pagemessages.h"
 #include "server/serversession.h"
+#include "testhelpers.h"
 #include "testscheduler.h"
 
 #include <KMessageWidget>
@@ -53,6 +54,11 @@ class BackupsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every test function closes and deletes the windows it opens.
+    void cleanup()
+    {
+        VERIFY_NO_WINDOW_LEFT();
+    }
     void init();
     void privateModes();
     void futureNamesKeepTheNewOne_data();

@@ -13,6 +13,7 @@
 #include "page/cups_configuration_module.h"
 #include "responder.h"
 #include "server/serversession.h"
+#include "testhelpers.h"
 #include "testscheduler.h"
 
 #include <KMessageWidget>
@@ -31,11 +32,7 @@
 
 namespace
 {
-QByteArray corpus(const char *name)
-{
-    QFile file(QStringLiteral(CORPUS_DIR "/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestHelpers::corpus;
 
 QByteArray dechunk(const QByteArray &body)
 {
@@ -197,6 +194,11 @@ class CommonSettingsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every test function closes and deletes the windows it opens.
+    void cleanup()
+    {
+        VERIFY_NO_WINDOW_LEFT();
+    }
     void likeLibcups_data();
     void likeLibcups();
     void likeCupsctlOnTheStockFile();

@@ -5,6 +5,7 @@
 #include "page/cups_configuration_module.h"
 #include "screenfit.h"
 #include "settingswindow.h"
+#include "testhelpers.h"
 #include "widgets/addeditdeltreewidget.h"
 
 #include <KMessageWidget>
@@ -35,6 +36,11 @@ class CupsConfigurationModuleTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every test function closes and deletes the windows it opens.
+    void cleanup()
+    {
+        VERIFY_NO_WINDOW_LEFT();
+    }
     void initTestCase();
     void pluginFactory();
     void stateAfterConstruction();

@@ -10,6 +10,7 @@
 #include "dialogs/policydialog.h"
 #include "dialogs/queuepolicydialog.h"
 #include "modaldriver.h"
+#include "testhelpers.h"
 #include "widgets/addeditdeltreewidget.h"
 
 #include <KUser>
@@ -87,6 +88,11 @@ class DialogsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every test function closes and deletes the windows it opens.
+    void cleanup()
+    {
+        VERIFY_NO_WINDOW_LEFT();
+    }
     void unchangedBlocksComeBackUnchanged();
     void aclRules_data();
     void aclRules();

@@ -5,7 +5,8 @@
 # The library's folders are layers, in this order: config (the file model), server (the
 # server and this machine's scheduler), widgets (what any window uses), dialogs, page. An
 # include names the folder it reaches into ("config/confignode.h"); a layer includes nothing
-# of the layers after it, and config and server include no widget header. Only the server
+# of the layers after it, config and server include no widget header, and widgets include
+# nothing of server. Only the server
 # layer talks to libcups, so no unit mixes widgets with it.
 set -euo pipefail
 
@@ -42,6 +43,8 @@ for ((i = 0; i < ${#layers[@]}; ++i)); do
                 why="a widget"
             elif [ "$layer" != server ] && [[ $include == cups/* ]]; then
                 why="libcups"
+            elif [ "$layer" = widgets ] && [[ $include == server/* ]]; then
+                why="the server layer, which what any window uses does not need"
             fi
             if [ -n "$why" ]; then
                 echo "${file#"$src"/} includes $include, which is $why" >&2

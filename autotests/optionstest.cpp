@@ -7,6 +7,7 @@
 #include "modaldriver.h"
 #include "page/cups_configuration_module.h"
 #include "pagemessages.h"
+#include "testhelpers.h"
 #include "widgets/addeditdeltreewidget.h"
 
 #include <QAction>
@@ -25,11 +26,7 @@
 
 namespace
 {
-QByteArray corpus(const char *name)
-{
-    QFile file(QDir(QStringLiteral(CORPUS_DIR)).filePath(QLatin1String(name)));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestHelpers::corpus;
 
 QStringList lines(const QByteArray &text)
 {
@@ -42,6 +39,11 @@ class OptionsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every test function closes and deletes the windows it opens.
+    void cleanup()
+    {
+        VERIFY_NO_WINDOW_LEFT();
+    }
     void store_data();
     void store();
     void display_data();

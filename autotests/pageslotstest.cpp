@@ -12,6 +12,7 @@
 #include "modaldriver.h"
 #include "page/accesscheckwindow.h"
 #include "page/cups_configuration_module.h"
+#include "testhelpers.h"
 #include "widgets/addeditdeltreewidget.h"
 
 #include <KMessageWidget>
@@ -38,6 +39,8 @@
 
 namespace
 {
+using TestHelpers::widget;
+
 // Closes the next message box and gives back its text.
 QString *expectMessage()
 {
@@ -55,12 +58,6 @@ QString *answerRemoval(bool remove)
     auto text = new QString;
     answerNextRemoval(remove, text);
     return text;
-}
-
-template<typename T>
-T *widget(const QWidget &page, const char *name)
-{
-    return page.findChild<T *>(QLatin1String(name));
 }
 
 QStringList blockLines(const QTreeWidgetItem *item)
@@ -87,6 +84,11 @@ class PageSlotsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every test function closes and deletes the windows it opens.
+    void cleanup()
+    {
+        VERIFY_NO_WINDOW_LEFT();
+    }
     void listenEntries();
     void listenForms_data();
     void listenForms();

@@ -8,6 +8,7 @@
 #include "pagemessages.h"
 #include "passwordanswerer.h"
 #include "server/serversession.h"
+#include "testhelpers.h"
 #include "testscheduler.h"
 #include "widgets/addeditdeltreewidget.h"
 
@@ -74,6 +75,7 @@ void PasswordPromptTest::cleanup()
 {
     QCOMPARE(QByteArray(cupsUser()), m_originalUser);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+    VERIFY_NO_WINDOW_LEFT();
 }
 
 void PasswordPromptTest::offersTheCurrentUserFirst()

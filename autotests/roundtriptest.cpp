@@ -7,6 +7,7 @@
 
 #include "config/confignode.h"
 #include "page/cups_configuration_module.h"
+#include "testhelpers.h"
 
 #include <QDir>
 #include <QProcess>
@@ -103,6 +104,11 @@ class RoundTripTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every test function closes and deletes the windows it opens.
+    void cleanup()
+    {
+        VERIFY_NO_WINDOW_LEFT();
+    }
     void pageMode_data();
     void pageMode();
     void dialogMode_data();

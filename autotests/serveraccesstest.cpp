@@ -6,18 +6,19 @@
 #include "dialogs/queuepolicydialog.h"
 #include "loadedpage.h"
 #include "modaldriver.h"
+#include "page/busywait.h"
 #include "page/changeswindow.h"
 #include "page/cups_configuration_module.h"
 #include "page/restoredialog.h"
 #include "pagemessages.h"
 #include "relay.h"
 #include "responder.h"
-#include "server/queuequery.h"
+#include "server/queues.h"
 #include "server/serversession.h"
 #include "settingswindow.h"
+#include "testhelpers.h"
 #include "testscheduler.h"
 #include "widgets/addeditdeltreewidget.h"
-#include "widgets/busywait.h"
 
 #include <KMessageWidget>
 
@@ -46,13 +47,7 @@
 
 namespace
 {
-template<typename T>
-T *widget(const QWidget &page, const char *name)
-{
-    T *found = page.findChild<T *>(QLatin1String(name));
-    Q_ASSERT(found);
-    return found;
-}
+using TestHelpers::widget;
 
 int messageCount(const CupsConfigurationModule &page)
 {
@@ -182,6 +177,7 @@ void ServerAccessTest::cleanup()
     QCOMPARE(QDir(m_tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     QCOMPARE(QByteArray(cupsUser()), m_originalUser);
     QVERIFY(TestScheduler::isRunning(QStringLiteral("open")));
+    VERIFY_NO_WINDOW_LEFT();
 }
 
 void ServerAccessTest::loadFillsThePage()

@@ -5,15 +5,16 @@
 // whole file as text, and the server's logs. With ZARVO_SHOT_DIR set, each window is also
 // saved there as a PNG.
 
+#include "page/servertools.h"
 #include "dialogs/connectdialog.h"
 #include "page/changeswindow.h"
 #include "page/cups_configuration_module.h"
 #include "page/fileeditor.h"
 #include "page/logswindow.h"
-#include "page/serverbuttons.h"
 #include "server/serverchoice.h"
 #include "server/serversession.h"
 #include "server/uploadcheck.h"
+#include "testhelpers.h"
 
 #include "modaldriver.h"
 #include "pagemessages.h"
@@ -88,11 +89,16 @@ bool waitFor(const ModalDriver &steps)
 }
 }
 
-class ServerButtonsTest : public QObject
+class ServerToolsTest : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every test function closes and deletes the windows it opens.
+    void cleanup()
+    {
+        VERIFY_NO_WINDOW_LEFT();
+    }
     void initTestCase();
     void init();
     void cleanupTestCase();
@@ -111,7 +117,7 @@ private Q_SLOTS:
     void logsShowWhatIsThere();
 };
 
-void ServerButtonsTest::initTestCase()
+void ServerToolsTest::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     KSharedConfig::openConfig(QStringLiteral("zarvo_kcm_cupsrc"))->deleteGroup("Recent Servers");
@@ -119,19 +125,19 @@ void ServerButtonsTest::initTestCase()
 }
 
 // Each test starts on the "open" scheduler with its small file.
-void ServerButtonsTest::init()
+void ServerToolsTest::init()
 {
     TestScheduler::use(QStringLiteral("open"));
     QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"), TestScheduler::openServerText()));
 }
 
-void ServerButtonsTest::cleanupTestCase()
+void ServerToolsTest::cleanupTestCase()
 {
     TestScheduler::stop(QStringLiteral("second"));
     TestScheduler::use(QStringLiteral("open"));
 }
 
-void ServerButtonsTest::connectToAnotherServer()
+void ServerToolsTest::connectToAnotherServer()
 {
     const QString open = QStringLiteral("open");
     const QString second = QStringLiteral("second");
@@ -141,7 +147,7 @@ void ServerButtonsTest::connectToAnotherServer()
     page.load();
     QVERIFY(page.session()->isLoaded());
     auto maxJobs = page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"));
-    auto tools = page.findChild<ServerButtons *>();
+    auto tools = page.findChild<ServerTools *>();
     QVERIFY(tools);
 
     // Unsaved edits: Cancel keeps the page on its server with them.
@@ -248,12 +254,12 @@ void ServerButtonsTest::connectToAnotherServer()
     }
 }
 
-void ServerButtonsTest::connectToNothing()
+void ServerToolsTest::connectToNothing()
 {
     CupsConfigurationModule page;
     page.load();
     QVERIFY(page.session()->isLoaded());
-    auto tools = page.findChild<ServerButtons *>();
+    auto tools = page.findChild<ServerTools *>();
     const int recentBefore = ServerChoice::recent().size();
     // Nothing listens on port 1: the page says so, names that server, and keeps nothing of
     // the last one to store there.
@@ -296,12 +302,12 @@ void ServerButtonsTest::connectToNothing()
     QVERIFY(page.findChild<QPushButton *>(QStringLiteral("pbEditFile"))->isEnabled());
 }
 
-void ServerButtonsTest::recentServersFileThatCannotBeUsed()
+void ServerToolsTest::recentServersFileThatCannotBeUsed()
 {
     const QString file = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("zarvo_kcm_cupsrc"));
     const auto connectAgain = [](CupsConfigurationModule &page) {
         ModalDriver steps({connectTo(TestScheduler::address(QStringLiteral("open")))});
-        QVERIFY(page.findChild<ServerButtons *>()->chooseServer());
+        QVERIFY(page.findChild<ServerTools *>()->chooseServer());
         QVERIFY(waitFor(steps));
         QVERIFY(page.session()->isLoaded());
     };
@@ -340,7 +346,7 @@ void ServerButtonsTest::recentServersFileThatCannotBeUsed()
     }
 }
 
-void ServerButtonsTest::editWholeFile()
+void ServerToolsTest::editWholeFile()
 {
     const QString open = QStringLiteral("open");
     CupsConfigurationModule page;
@@ -405,7 +411,7 @@ void ServerButtonsTest::editWholeFile()
     QVERIFY2(stateLine(page).contains(QStringLiteral("Stored")), qPrintable(stateLine(page)));
 }
 
-void ServerButtonsTest::editorAsksBeforeClosing()
+void ServerToolsTest::editorAsksBeforeClosing()
 {
     const QString open = QStringLiteral("open");
     CupsConfigurationModule page;
@@ -455,7 +461,7 @@ void ServerButtonsTest::editorAsksBeforeClosing()
     QCOMPARE(TestScheduler::serverFile(open), TestScheduler::openServerText());
 }
 
-void ServerButtonsTest::editorKeepsUntouchedBytes_data()
+void ServerToolsTest::editorKeepsUntouchedBytes_data()
 {
     QTest::addColumn<QByteArray>("file");
     // One comment line for the scheduler, whatever a text widget makes of its characters.
@@ -473,7 +479,7 @@ void ServerButtonsTest::editorKeepsUntouchedBytes_data()
     QTest::newRow("no final line end") << QByteArray("LogLevel warn\nMaxJobs 5");
 }
 
-void ServerButtonsTest::editorKeepsUntouchedBytes()
+void ServerToolsTest::editorKeepsUntouchedBytes()
 {
     QFETCH(QByteArray, file);
     ServerSession session;
@@ -491,7 +497,7 @@ void ServerButtonsTest::editorKeepsUntouchedBytes()
     QCOMPARE(editor.bytes(), expected);
 }
 
-void ServerButtonsTest::editFileKeepsTheServersBytes_data()
+void ServerToolsTest::editFileKeepsTheServersBytes_data()
 {
     QTest::addColumn<QByteArray>("file");
     // The state line once one value is edited in the form, whose writer re-indents and trims
@@ -510,7 +516,7 @@ void ServerButtonsTest::editFileKeepsTheServersBytes_data()
     QTest::newRow("lone CR") << open + "# one\r# two\nMaxJobs 5\n" << QString();
 }
 
-void ServerButtonsTest::editFileKeepsTheServersBytes()
+void ServerToolsTest::editFileKeepsTheServersBytes()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, state);
@@ -562,7 +568,7 @@ void ServerButtonsTest::editFileKeepsTheServersBytes()
     QCOMPARE(TestScheduler::serverFile(open), expected);
 }
 
-void ServerButtonsTest::editorAsksWhereApplyAsks()
+void ServerToolsTest::editorAsksWhereApplyAsks()
 {
     // A server of an older series ignores a directive this computer's scheduler stops on:
     // Store asks, as Apply does, and Cancel stores nothing.
@@ -608,7 +614,7 @@ void ServerButtonsTest::editorAsksWhereApplyAsks()
     QVERIFY(!older.request().contains("PUT "));
 }
 
-void ServerButtonsTest::startFromTheDefaultFile()
+void ServerToolsTest::startFromTheDefaultFile()
 {
     const QString open = QStringLiteral("open");
     // CUPS hands the default file's path to its web interface, whose page is no file.
@@ -666,7 +672,7 @@ void ServerButtonsTest::startFromTheDefaultFile()
     QCOMPARE(TestScheduler::serverFile(open), TestScheduler::openServerText());
 }
 
-void ServerButtonsTest::logsShowWhatIsThere()
+void ServerToolsTest::logsShowWhatIsThere()
 {
     LogView view(true);
     static const char withNul[] =
@@ -707,13 +713,13 @@ void ServerButtonsTest::logsShowWhatIsThere()
     QVERIFY(!view.textView()->toPlainText().contains(QStringLiteral("odd")));
 }
 
-void ServerButtonsTest::readLogs()
+void ServerToolsTest::readLogs()
 {
     const QString open = QStringLiteral("open");
     CupsConfigurationModule page;
     page.load();
     QVERIFY(page.session()->isLoaded());
-    auto tools = page.findChild<ServerButtons *>();
+    auto tools = page.findChild<ServerTools *>();
     page.findChild<QPushButton *>(QStringLiteral("pbLogs"))->click();
     LogsWindow *window = tools->logsWindow();
     QVERIFY(window);
@@ -758,6 +764,6 @@ void ServerButtonsTest::readLogs()
     window->close();
 }
 
-QTEST_MAIN(ServerButtonsTest)
+QTEST_MAIN(ServerToolsTest)
 
 #include "servertoolstest.moc"

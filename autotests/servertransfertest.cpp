@@ -10,9 +10,10 @@
 #include "pagemessages.h"
 #include "responder.h"
 #include "server/backgroundtransfer.h"
-#include "server/queuequery.h"
+#include "server/queues.h"
 #include "server/serversession.h"
 #include "server/storesequence.h"
+#include "testhelpers.h"
 #include "testscheduler.h"
 #include "widgets/addeditdeltreewidget.h"
 
@@ -69,6 +70,11 @@ class ServerTransferTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every test function closes and deletes the windows it opens.
+    void cleanup()
+    {
+        VERIFY_NO_WINDOW_LEFT();
+    }
     void init();
     void wholeFile();
     void cutShort_data();

@@ -18,6 +18,7 @@
 #include "server/backups.h"
 #include "server/serversession.h"
 #include "settingswindow.h"
+#include "testhelpers.h"
 #include "widgets/accelerators.h"
 
 #include <QAbstractButton>
@@ -132,6 +133,11 @@ class SmallScreenTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every test function closes and deletes the windows it opens.
+    void cleanup()
+    {
+        VERIFY_NO_WINDOW_LEFT();
+    }
     void noSidewaysScrolling_data();
     void noSidewaysScrolling();
     void mnemonicsDoNotCollide();

@@ -19,6 +19,7 @@
 #include "server/servertransfer.h"
 #include "server/storesequence.h"
 #include "server/uploadcheck.h"
+#include "testhelpers.h"
 #include "testscheduler.h"
 
 #include <KMessageWidget>
@@ -91,6 +92,11 @@ class StoreVerifyTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every test function closes and deletes the windows it opens.
+    void cleanup()
+    {
+        VERIFY_NO_WINDOW_LEFT();
+    }
     void initTestCase();
     void init();
     void previewIsTheStore();

@@ -6,6 +6,7 @@
 #include "dialogs/locationdialog.h"
 #include "page/cups_configuration_module.h"
 #include "screenfit.h"
+#include "testhelpers.h"
 
 #include <KLocalizedString>
 #include <KMessageWidget>
@@ -23,6 +24,11 @@ class TranslationTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every test function closes and deletes the windows it opens.
+    void cleanup()
+    {
+        VERIFY_NO_WINDOW_LEFT();
+    }
     void russian();
     void fitsSmallScreens();
 };

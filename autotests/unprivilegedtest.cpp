@@ -12,6 +12,7 @@
 #include "server/serversession.h"
 #include "server/servertransfer.h"
 #include "server/uploadcheck.h"
+#include "testhelpers.h"
 
 #include <KMessageWidget>
 
@@ -38,6 +39,11 @@ class UnprivilegedTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every test function closes and deletes the windows it opens.
+    void cleanup()
+    {
+        VERIFY_NO_WINDOW_LEFT();
+    }
     void initTestCase();
     void loadsWithoutPassword();
     void cancelledStoreSaysWhy();

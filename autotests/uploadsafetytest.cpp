@@ -13,6 +13,7 @@
 #include "server/serversession.h"
 #include "server/storesequence.h"
 #include "server/uploadcheck.h"
+#include "testhelpers.h"
 #include "testscheduler.h"
 #include "widgets/addeditdeltreewidget.h"
 
@@ -86,6 +87,11 @@ class UploadSafetyTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every test function closes and deletes the windows it opens.
+    void cleanup()
+    {
+        VERIFY_NO_WINDOW_LEFT();
+    }
     void init();
     void unreachable();
     void badNetmaskThroughTheDialogs();

@@ -299,6 +299,30 @@ bool allowsAll(const ConfigNode &location)
     });
 }
 
+void setAllowAll(ConfigNode &location, bool allow)
+{
+    // Only the "Allow all" line is the check box's; the rest of the location is the
+    // administrator's and stays.
+    QList<ConfigNode> &children = location.childNodes();
+    const auto isAllowAll = [](const ConfigNode &node) {
+        return node.name().toLower() == QLatin1String("allow") && node.value().toLower() == QLatin1String("all");
+    };
+    const bool present = std::any_of(children.cbegin(), children.cend(), isAllowAll);
+    if (allow && !present) {
+        // After the existing rules, so that it is read as the last word.
+        QList<ConfigNode> allows;
+        for (const ConfigNode &child : qAsConst(children)) {
+            if (child.name() == QLatin1String("Allow") || child.name() == QLatin1String("Deny")) {
+                allows << child;
+            }
+        }
+        allows << ConfigNode(QStringLiteral("Allow"), QStringLiteral("all"), false);
+        location.replaceChildNodes({QStringLiteral("Allow"), QStringLiteral("Deny")}, allows);
+    } else if (!allow) {
+        children.erase(std::remove_if(children.begin(), children.end(), isAllowAll), children.end());
+    }
+}
+
 bool Reach::isLocalOnly() const
 {
     return !everyone && hosts.isEmpty();

@@ -84,6 +84,12 @@ QStringList ruleValues(const QString &value);
 /** Whether a location has an Allow line naming all, as the scheduler reads it ("Allow\tall", "Allow from all", "Allow 10.1.1.1 all"). */
 bool allowsAll(const ConfigNode &location);
 
+/**
+ * Writes the Internet box's line into `location`: "Allow all" after its other Allow and Deny
+ * lines, or every "Allow all" line removed. The rest of the location stays as it is.
+ */
+void setAllowAll(ConfigNode &location, bool allow);
+
 /** Items joined as the language joins a list: "a, b and c". */
 QString joined(const QStringList &items);
 

@@ -285,6 +285,12 @@ QString withoutEffect(const QString &directive, const Version &server)
     return explain(directive, server, &unknown);
 }
 
+bool defaultDependsOnBuild(const QString &key)
+{
+    return key == QLatin1String("defaultlanguage") || key == QLatin1String("defaultpapersize") || key == QLatin1String("servertokens")
+        || key == QLatin1String("webinterface") || key == QLatin1String("browsing") || key == QLatin1String("errorpolicy");
+}
+
 QList<Note> linesWithoutEffect(const QByteArray &file, const Version &server)
 {
     QList<Note> notes;

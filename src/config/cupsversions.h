@@ -62,6 +62,14 @@ struct Note {
  */
 QString withoutEffect(const QString &directive, const Version &server);
 
+/**
+ * Whether the scheduler's default for the directive `key` (in lower case) depends on how it
+ * was built or on the server's locale, so that no default of the page says what a server does
+ * without the line (ErrorPolicy: --with-error-policy; Debian's scheduler retries the job where
+ * upstream's stops the printer).
+ */
+bool defaultDependsOnBuild(const QString &key);
+
 /** The top-level lines of `file` that `server` does not apply. */
 QList<Note> linesWithoutEffect(const QByteArray &file, const Version &server);
 

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTreeWidgetItem>
 
 ListenDialog::ListenDialog(QWidget *parent)
     : QDialog(parent)
@@ -119,4 +120,12 @@ bool ListenDialog::isSsl() const
 void ListenDialog::splitEntry(const QString &entry, QString *address, int *port)
 {
     splitListenEntry(entry, address, port);
+}
+
+void ListenDialog::writeRow(QTreeWidgetItem *item) const
+{
+    const QString portPart = port() != 0 ? QStringLiteral(":%1").arg(port()) : QString();
+    item->setText(0, (address().isEmpty() ? QStringLiteral("*") : address()) + portPart);
+    item->setText(1, isSsl() ? i18n("yes") : i18n("no"));
+    item->setData(1, Qt::UserRole, isSsl());
 }

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QTreeWidgetItem;
 
 /** Asks for one address the scheduler listens on: host and port, or a socket path. */
 class ListenDialog : public QDialog
@@ -33,6 +34,8 @@ public:
      * address, every interface), a socket path. Port 0 means the value names none.
      */
     static void splitEntry(const QString &entry, QString *address, int *port);
+    /** Shows the entry as accepted in a row of the listen list: "address:port" and "yes"/"no". */
+    void writeRow(QTreeWidgetItem *item) const;
 
 public Q_SLOTS:
     /** Takes only an address the scheduler can read. */

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "server/common.h"
+#include "server/passwordcallback.h"
 
 /**
  * Asks for a user name and password in a modal dialog over the active window, with an arrow

@@ -3,7 +3,7 @@
 
 #include "dialogs/queuepolicydialog.h"
 
-#include "server/queuechanges.h"
+#include "server/queues.h"
 #include "widgets/dialoglayout.h"
 
 #include <KLocalizedString>

@@ -14,44 +14,39 @@
 #include "dialogs/passwordprompt.h"
 #include "dialogs/policydialog.h"
 #include "kcm_cups_debug.h"
-#include "page/accesscheckwindow.h"
-#include "page/changeswindow.h"
+#include "page/busywait.h"
 #include "page/demonotice.h"
 #include "page/logswindow.h"
+#include "page/pagefooter.h"
+#include "page/pagemessages.h"
 #include "page/pendingchanges.h"
 #include "page/queuepolicies.h"
 #include "page/removalquestions.h"
-#include "page/restoredialog.h"
 #include "page/rulesummaries.h"
-#include "page/serverbuttons.h"
+#include "page/servertools.h"
 #include "page/storequestions.h"
-#include "server/queuequery.h"
+#include "server/queues.h"
 #include "server/serverchoice.h"
 #include "server/serversession.h"
 #include "ui_cups_configuration_module.h"
 #include "widgets/accelerators.h"
 #include "widgets/accessibility.h"
 #include "widgets/addeditdeltreewidget.h"
-#include "widgets/busywait.h"
 #include "widgets/fieldinput.h"
 #include "widgets/narrowscreen.h"
 
 #include <qzl.h>
 
 #include <KLocalizedString>
-#include <KStandardGuiItem>
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -62,15 +57,6 @@ const QStringList s_falseWords = {QStringLiteral("false"), QStringLiteral("off")
 
 // Marks combo box items that only show a value from the loaded file.
 constexpr int LoadedOnlyRole = Qt::UserRole + 1;
-
-// The scheduler's default for these depends on how it was built or on the server's locale,
-// so the page's default says nothing about what the server does without the line (ErrorPolicy:
-// --with-error-policy; Debian's scheduler retries the job where upstream's stops the printer).
-bool isBuildDependent(const QString &key)
-{
-    return key == QLatin1String("defaultlanguage") || key == QLatin1String("defaultpapersize") || key == QLatin1String("servertokens")
-        || key == QLatin1String("webinterface") || key == QLatin1String("browsing") || key == QLatin1String("errorpolicy");
-}
 
 int clampToInt(qint64 value)
 {
@@ -93,67 +79,30 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     static PasswordPrompt prompt;
     setPasswordAsker(&prompt);
     m_queueQuery = new QueueQuery(this);
-    // The queues tell the scheduler's exact version, where its answers told only the series.
-    connect(m_queueQuery, &QueueQuery::finished, this, [this]() {
-        if (m_session->learnVersion(CupsVersions::Version::parse(m_queueQuery->cupsVersion()))) {
-            m_pending->refresh();
-        }
-    });
     populateFixedItems();
-    // Which printers are shared by default is not whether other computers can reach them.
-    ui->chbDefaultShared->setToolTip(i18nc("@info:tooltip the setting's own text, then how it differs from sharing the printers",
-                                           "%1\nIt applies to printers added from now on. Whether other computers can reach this server's printers at "
-                                           "all is \"Share printers connected to this system\" on the Server tab.",
-                                           ui->chbDefaultShared->toolTip()));
-    // Where 0 means no limit or another setting's limit, the field says so instead of "0".
-    const QList<QPair<QSpinBox *, QString>> zeroMeanings{{ui->sbMaxJobs, i18n("Unlimited")},
-                                                         {ui->sbMaxJobTime, i18n("Unlimited")},
-                                                         {ui->sbLimitRequestBody, i18n("Unlimited")},
-                                                         {ui->sbMaxJobsPerPrinter, i18n("As many as Max jobs")},
-                                                         {ui->sbMaxJobsPerUser, i18n("As many as Max jobs")},
-                                                         {ui->sbMaxClientsPerHost, i18n("As many as Max clients")}};
-    for (const auto &zero : zeroMeanings) {
-        if (zero.first->minimum() == 0 && zero.first->specialValueText().isEmpty()) {
-            zero.first->setSpecialValueText(zero.second);
-        }
-    }
     // The server, its file, the fetch and the store: every load and store goes through it.
     m_session = new ServerSession(this);
-    m_switches = new CommonSwitches(ui->formLayout_15, ui->chbStrictConformance, ui->chbRemoteAnyCheckBox, this, m_session, this);
+    m_messages = std::make_unique<PageMessages>(messagesManager());
+    m_parts.reset(new FormParts({ui->twListen, ui->twLocation, ui->twPolicy, ui->cbBrowsing, ui->cbLogLevel}, static_cast<FormRows *>(this)));
+    m_switches = new CommonSwitches(ui->formLayout_15, ui->chbStrictConformance, ui->chbRemoteAnyCheckBox, m_parts.get(), m_session, this);
     new RuleSummaries(ui->twLocation, i18nc("column of the locations: who may use it", "Who may"), &AccessRules::locationSummary);
-    // How many queues follow a policy, as they will once Apply stored the pending changes.
-    m_queuePolicies = new QueuePolicies(
-        ui->verticalLayout_18,
-        m_queueQuery,
-        [this]() {
-            QStringList names;
-            for (int i = 0; i < ui->twPolicy->topLevelItemCount(); ++i) {
-                names << ui->twPolicy->topLevelItem(i)->text(0);
-            }
-            return names;
-        },
-        this);
     new RuleSummaries(ui->twPolicy, i18nc("column of the policies: who may do what", "Who may"), &AccessRules::policySummary, 2);
-    m_policySummaries = new RuleSummaries(
-        ui->twPolicy,
-        i18nc("column of the policies: how many queues follow each", "Queues"),
-        [this](const ConfigNode &policy) {
-            const int followers = m_queuePolicies->followers(policy.value());
-            if (followers < 0) {
-                return QString();
-            }
-            return followers == 0 ? i18nc("@item no queue follows the policy", "none")
-                                  : i18ncp("@item how many queues follow the policy", "%1 queue", "%1 queues", followers);
-        },
-        1);
-    connect(m_queuePolicies, &QueuePolicies::changed, m_policySummaries, &RuleSummaries::refresh);
+    // The queues under the policy list, with the policies' "Queues" column and removal question.
+    m_queuePolicies = new QueuePolicies(ui->verticalLayout_18, m_queueQuery, ui->twPolicy, ui->cbDefaultPolicy, m_session, this);
     connect(m_queuePolicies, &QueuePolicies::edited, this, &CupsConfigurationModule::markAsChanged);
     m_pending = new PendingChanges(this, m_session, this);
+    m_session->learnVersionFrom(m_queueQuery);
+    connect(m_session, &ServerSession::versionLearned, m_pending, &PendingChanges::refresh);
     // A pending queue change the server made needless (or whose queue is gone) leaves the count.
     connect(m_queuePolicies, &QueuePolicies::pendingDropped, m_pending, &PendingChanges::update);
-    m_buttons = new ServerButtons(m_session, this, this);
-    addButtonsAndStateLine();
-    m_waiter = std::make_unique<BusyWaiter>(this, m_cancelWait);
+    m_tools = new ServerTools(m_session, this, this);
+    for (AddEditDelTreeWidget *list : {ui->twListen, ui->twLocation, ui->twPolicy}) {
+        addButtonColumn(list);
+    }
+    m_footer =
+        new PageFooter(ui->verticalLayout_10, ui->verticalLayout_10->indexOf(ui->tabWidget) + 1, m_session, m_pending, m_tools, m_queuePolicies, this, this);
+    connect(m_footer, &PageFooter::restoreRequested, this, &CupsConfigurationModule::restoreBackup);
+    m_waiter = std::make_unique<BusyWaiter>(this, m_footer->cancelButton());
     m_session->setWaiter(m_waiter.get());
 
     connect(m_session, &ServerSession::progress, this, &CupsConfigurationModule::showState);
@@ -164,31 +113,13 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     connect(m_session, &ServerSession::localCheckDisagrees, this, [this](const QString &text, bool *storeAnyway) {
         *storeAnyway = askStoreDespiteCheck(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this, text);
     });
-    connect(m_session, &ServerSession::loadedChanged, m_showChanges, &QWidget::setEnabled);
-    connect(m_session, &ServerSession::loadedChanged, m_checkAccess, &QWidget::setEnabled);
-    connect(m_session, &ServerSession::loadedChanged, m_restore, &QWidget::setEnabled);
-    connect(m_pending, &PendingChanges::stateChanged, this, [this](const QString &text) {
-        // Which server the page edits, and which CUPS it runs, is always in view.
-        QString server = DemoNotice::serverName(m_session->serverName());
-        const CupsVersions::Told version = m_session->serverVersion();
-        if (!version.version.isNull()) {
-            // "CUPS 2.4.2" stays on one line when the state line wraps.
-            server = i18nc("@info the server, then its scheduler: CUPS and its version",
-                           "%1, %2",
-                           server,
-                           QStringLiteral("CUPS") + QChar(0x00A0) + version.version.text());
-        } else if (version.hidden) {
-            server = i18nc("@info the server, whose answers do not tell its version", "%1, CUPS of a version it does not tell", server);
-        }
-        m_stateLabel->setText(text.isEmpty() ? i18n("Server: %1", server) : i18n("Server: %1. %2", server, text));
+    connect(m_tools, &ServerTools::applyRequested, this, &CupsConfigurationModule::save);
+    connect(m_tools, &ServerTools::loadRequested, this, &CupsConfigurationModule::load);
+    connect(m_tools, &ServerTools::storeRequested, this, &CupsConfigurationModule::storeText);
+    connect(m_tools, &ServerTools::problem, this, [this](const QString &text) {
+        m_messages->warning(text);
     });
-    connect(m_buttons, &ServerButtons::applyRequested, this, &CupsConfigurationModule::save);
-    connect(m_buttons, &ServerButtons::loadRequested, this, &CupsConfigurationModule::load);
-    connect(m_buttons, &ServerButtons::storeRequested, this, &CupsConfigurationModule::storeText);
-    connect(m_buttons, &ServerButtons::problem, this, [this](const QString &text) {
-        messagesManager()->newMessage(text, KCMZS::Warning, QString(), KCMZS::Normal);
-    });
-    connect(this, qOverload<bool>(&KCModule::changed), m_buttons, &ServerButtons::track);
+    connect(this, qOverload<bool>(&KCModule::changed), m_tools, &ServerTools::track);
     connect(this, qOverload<bool>(&KCModule::changed), m_pending, &PendingChanges::track);
     connect(m_switches, &CommonSwitches::changed, this, &CupsConfigurationModule::markAsChanged);
     // The widgets the switches overlap tell them when they change.
@@ -210,22 +141,6 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     connect(ui->twPolicy, &AddEditDelTreeWidget::editItemRequested, this, &CupsConfigurationModule::editPolicyItem);
     connect(ui->twPolicy, &AddEditDelTreeWidget::aboutToDeleteItem, this, &CupsConfigurationModule::preDeletePolicyItem);
     connect(ui->chbRemoteAnyCheckBox, &QCheckBox::clicked, this, &CupsConfigurationModule::onChbRemoteAnyCheckBoxClicked);
-    ui->twPolicy->setDeleteGuard([this](QTreeWidgetItem *item) {
-        // Which queues use the policy now: the server's queues may have changed since the load.
-        // Without a server's file there are no queues to ask about. The row is read before the
-        // wait, which may outlast it.
-        const QString name = item->text(0);
-        PolicyUsers users;
-        users.asked = m_session->isLoaded();
-        if (users.asked) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            users.known = m_queueQuery->refresh(m_session->target());
-            QApplication::restoreOverrideCursor();
-        }
-        users.printers = m_queueQuery->printersUsing(name);
-        users.classes = m_queueQuery->classesUsing(name);
-        return confirmPolicyRemoval(this, ui->cbDefaultPolicy, name, users, currentParts().policies);
-    });
     ui->twListen->setDeleteGuard([this](QTreeWidgetItem *) {
         return confirmListenRemoval(this, ui->twListen->topLevelItemCount());
     });
@@ -244,27 +159,9 @@ CupsConfigurationModule::CupsConfigurationModule(QWidget *parent, const QVariant
     // A stray letter in the server name would go into every URI the server gives out.
     showProblemBelow(ui->eServerName, &serverNameProblem);
 
-    const auto checkBoxes = ui->tabWidget->findChildren<QCheckBox *>();
-    for (QCheckBox *widget : checkBoxes) {
-        connect(widget, &QCheckBox::toggled, this, &CupsConfigurationModule::markAsChanged);
-    }
-    const auto comboBoxes = ui->tabWidget->findChildren<QComboBox *>();
-    for (QComboBox *widget : comboBoxes) {
-        connect(widget, qOverload<int>(&QComboBox::currentIndexChanged), this, &CupsConfigurationModule::markAsChanged);
-    }
-    const auto spinBoxes = ui->tabWidget->findChildren<QSpinBox *>();
-    for (QSpinBox *widget : spinBoxes) {
-        connect(widget, qOverload<int>(&QSpinBox::valueChanged), this, &CupsConfigurationModule::markAsChanged);
-    }
-    const auto lineEdits = ui->tabWidget->findChildren<QLineEdit *>();
-    for (QLineEdit *widget : lineEdits) {
-        keepOnOneLine(widget);
-        connect(widget, &QLineEdit::textChanged, this, &CupsConfigurationModule::markAsChanged);
-    }
-    const auto lists = ui->tabWidget->findChildren<AddEditDelTreeWidget *>();
-    for (AddEditDelTreeWidget *widget : lists) {
-        connect(widget, &AddEditDelTreeWidget::aboutToDeleteItem, this, &CupsConfigurationModule::markAsChanged);
-    }
+    notifyEveryEdit(ui->tabWidget, this, [this] {
+        markAsChanged();
+    });
 
     connect(ui->cbLimitRequestBody, qOverload<int>(&QComboBox::currentIndexChanged), this, [this]() {
         onUnitChanged(ui->sbLimitRequestBody, ui->cbLimitRequestBody);
@@ -822,7 +719,7 @@ ConfigNode CupsConfigurationModule::getOptions(bool removeDefaults)
             untouched.insert(it.key());
             continue;
         }
-        if (isBuildDependent(it.key())) {
+        if (CupsVersions::defaultDependsOnBuild(it.key())) {
             untouched.insert(it.key());
             // The box shows what Browsing and BrowseLocalProtocols mean together; neither
             // line is rewritten from it unless the administrator changed it.
@@ -930,28 +827,11 @@ ConfigNode CupsConfigurationModule::getOptions(bool removeDefaults)
     return root;
 }
 
-bool CupsConfigurationModule::deferWhileWaiting(void (CupsConfigurationModule::*operation)())
-{
-    if (!m_session->isBusy()) {
-        return false;
-    }
-    if (!m_afterWait.contains(operation)) {
-        m_afterWait << operation;
-    }
-    return true;
-}
-
-void CupsConfigurationModule::runDeferred()
-{
-    const auto operations = std::exchange(m_afterWait, {});
-    for (const auto operation : operations) {
-        QTimer::singleShot(0, this, operation);
-    }
-}
-
 void CupsConfigurationModule::access()
 {
-    if (deferWhileWaiting(&CupsConfigurationModule::access)) {
+    if (m_waiter->deferWhileWaiting(QStringLiteral("access"), [this] {
+            access();
+        })) {
         return;
     }
     const auto done = qScopeGuard([this] {
@@ -960,15 +840,14 @@ void CupsConfigurationModule::access()
         // store. The host says so too, but its word may come while the fetch still waits.
         Q_EMIT changed(false);
     });
-    clearMessages();
-    m_loadWarning.clear();
+    m_messages->loadStarts();
     // What the queues follow is the server's again, as the file is.
     m_queuePolicies->clear();
     ui->tabWidget->setEnabled(true);
     showState(i18n("Loading the configuration..."));
 
     const auto fail = [this](const QString &text) {
-        messagesManager()->newMessage(text, KCMZS::Error, QString(), KCMZS::Normal);
+        m_messages->error(text);
         clearForm();
         ui->tabWidget->setEnabled(false);
         showState(i18n("Nothing is loaded."));
@@ -978,16 +857,11 @@ void CupsConfigurationModule::access()
     AclRequireDialog::setLocalAccountsShown(ServerChoice::isThisComputer(m_session->target()));
     // The window answers while the server does, and the fetch can be cancelled.
     const ServerTransfer::Result fetched = m_session->fetch();
-    runDeferred();
     if (!fetched.ok) {
         fail(fetched.error);
         return;
     }
-    // The server answers again: the way back is no longer needed.
-    if (!m_recovery.isEmpty()) {
-        m_recovery.clear();
-        messagesManager()->clearMessages();
-    }
+    m_messages->serverAnswers();
 
     const ConfigNode root = ConfigNode::fromFileData(fetched.data);
     if (root.isEmpty()) {
@@ -996,11 +870,11 @@ void CupsConfigurationModule::access()
         return;
     }
     showServerFile(root);
-    tellLinesWithoutEffect(fetched.data);
+    m_messages->information(m_session->linesWithoutEffect(fetched.data));
     // A demo scheduler says so once, with the way to the real server.
     if (!m_demoExplained && DemoNotice::isDemo(m_session->serverName())) {
         m_demoExplained = true;
-        messagesManager()->newMessage(DemoNotice::explanation(), KCMZS::Information, QString(), KCMZS::Normal);
+        m_messages->information(DemoNotice::explanation());
     }
     // The location dialog offers the server's queues as paths once they have come.
     m_queueQuery->start(m_session->target());
@@ -1012,40 +886,23 @@ void CupsConfigurationModule::access()
 
 void CupsConfigurationModule::change()
 {
-    if (deferWhileWaiting(&CupsConfigurationModule::change)) {
+    if (m_waiter->deferWhileWaiting(QStringLiteral("change"), [this] {
+            change();
+        })) {
         return;
     }
-    // A server name typed wrong is not stored; one loaded as it is goes back unchanged.
-    const QString nameProblem = serverNameProblem(ui->eServerName->text());
-    if (!nameProblem.isEmpty() && widgetValue(ui->eServerName) != m_loadedValues.value(ui->eServerName)) {
-        clearMessages();
-        messagesManager()->newMessage(i18n("Nothing was stored on %1: %2", m_session->serverName(), nameProblem), KCMZS::Error, QString(), KCMZS::Normal);
-        showState(i18n("Not stored"));
-        stateWidget()->resetState();
-        markAsChanged();
-        return;
-    }
+    // Refused before anything is sent: a server name typed wrong (one loaded as it is goes
+    // back unchanged), and a queue set to follow a policy the file no longer has.
     const ConfigNode root = getOptions(true);
-    // A queue set to follow a policy the file no longer has would be refused by the server.
-    QStringList policies;
-    for (const ConfigNode &node : root.childNodes()) {
-        if (node.isBlock() && node.name() == QLatin1String("Policy")) {
-            policies << node.value();
-        }
+    QString problem = serverNameProblem(ui->eServerName->text());
+    if (!problem.isEmpty() && widgetValue(ui->eServerName) != m_loadedValues.value(ui->eServerName)) {
+        problem = i18n("Nothing was stored on %1: %2", m_session->serverName(), problem);
+    } else {
+        problem = m_queuePolicies->lostPolicies(root);
     }
-    const QStringList lost = m_queuePolicies->unknownPolicies(policies);
-    if (!lost.isEmpty()) {
-        clearMessages();
-        messagesManager()->newMessage(i18np("Nothing was stored on %2: the queue %3 is set to follow a policy that the configuration no longer has. "
-                                            "Choose another policy for it, or keep the policy.",
-                                            "Nothing was stored on %2: the queues %3 are set to follow policies that the configuration no longer has. "
-                                            "Choose other policies for them, or keep the policies.",
-                                            lost.size(),
-                                            m_session->serverName(),
-                                            AccessRules::joined(lost)),
-                                      KCMZS::Error,
-                                      QString(),
-                                      KCMZS::Normal);
+    if (!problem.isEmpty()) {
+        m_messages->clear();
+        m_messages->error(problem);
         showState(i18n("Not stored"));
         stateWidget()->resetState();
         markAsChanged();
@@ -1057,29 +914,6 @@ void CupsConfigurationModule::change()
     if (!outcome.stored || !m_queuePolicies->pending().isEmpty()) {
         markAsChanged();
     }
-}
-
-void CupsConfigurationModule::tellLinesWithoutEffect(const QByteArray &bytes)
-{
-    // Lines the server's version does not apply are kept as they are (they may be meant for
-    // another version), and said after every load and store.
-    const QList<CupsVersions::Note> ineffective = CupsVersions::linesWithoutEffect(bytes, m_session->serverVersion().version);
-    if (ineffective.isEmpty()) {
-        return;
-    }
-    QStringList texts;
-    for (const CupsVersions::Note &note : ineffective) {
-        texts << i18nc("@info line number: why it has no effect", "line %1: %2", note.line, note.text);
-    }
-    messagesManager()->newMessage(i18np("%2 (CUPS %3) does not apply %1 line of its file: %4.",
-                                        "%2 (CUPS %3) does not apply %1 lines of its file: %4.",
-                                        ineffective.size(),
-                                        m_session->serverName(),
-                                        m_session->serverVersion().version.text(),
-                                        texts.join(QStringLiteral("; "))),
-                                  KCMZS::Information,
-                                  QString(),
-                                  KCMZS::Normal);
 }
 
 QByteArray CupsConfigurationModule::uploadBytes()
@@ -1094,27 +928,12 @@ CupsConfigurationModule::storeFile(const ConfigNode &file, const QByteArray &byt
     const auto done = qScopeGuard([this] {
         stateWidget()->resetState();
     });
-    // What the message area shows is the state of this store; only the warning about the
-    // loaded file's unreadable lines holds until the next load.
-    clearMessages();
+    m_messages->storeStarts();
     showState(doing);
-    if (!m_loadWarning.isEmpty()) {
-        messagesManager()->newMessage(m_loadWarning, KCMZS::Warning, QString(), KCMZS::Normal);
-    }
     const QByteArray before = m_session->serverBytes();
     const StoreSequence::Outcome outcome = m_session->store(file, bytes, queues);
-    runDeferred();
     m_queuePolicies->settle(outcome.queues);
-    for (const StoreSequence::Message &message : outcome.messages) {
-        // A server that did not come back keeps the way to recover in view until it answers again.
-        if (outcome.stored && outcome.unreachable && message.severity == StoreSequence::Message::Error) {
-            m_recovery = message.text;
-        }
-        messagesManager()->newMessage(message.text,
-                                      message.severity == StoreSequence::Message::Error ? KCMZS::Error : KCMZS::Warning,
-                                      QString(),
-                                      KCMZS::Normal);
-    }
+    m_messages->storeEnded(outcome);
     // Debugging turned on: where to read what it writes.
     const QString hint = outcome.stored ? LogsWindow::debugHint(before, outcome.serverBytes) : QString();
     const QString state = hint.isEmpty() ? outcome.state : i18nc("@info state and where to read the debugging information", "%1. %2", outcome.state, hint);
@@ -1122,7 +941,7 @@ CupsConfigurationModule::storeFile(const ConfigNode &file, const QByteArray &byt
     if (!outcome.stored) {
         return outcome;
     }
-    tellLinesWithoutEffect(outcome.serverBytes);
+    m_messages->information(m_session->linesWithoutEffect(outcome.serverBytes));
     // Which queues follow which policy is asked again after every store.
     m_queueQuery->start(m_session->target());
     // The form shows what the server holds now, when the file came from elsewhere than the
@@ -1140,38 +959,12 @@ void CupsConfigurationModule::storeText(const QByteArray &bytes)
     storeFile(ConfigNode::fromFileData(bytes), bytes, i18n("Storing the configuration..."));
 }
 
-void CupsConfigurationModule::clearMessages()
-{
-    messagesManager()->clearMessages();
-    // What to do about a server that did not come back stays until it answers again.
-    if (!m_recovery.isEmpty()) {
-        messagesManager()->newMessage(m_recovery, KCMZS::Error, QString(), KCMZS::Normal);
-    }
-}
-
 void CupsConfigurationModule::clearForm()
 {
     // No file, no values: nothing of an earlier file may stand under this server's name.
     m_session->forget();
     setOptions(ConfigNode());
-    const auto checkBoxes = ui->tabWidget->findChildren<QCheckBox *>();
-    for (QCheckBox *box : checkBoxes) {
-        const QSignalBlocker blocker(box);
-        box->setTristate(false);
-        box->setChecked(false);
-    }
-    const auto lineEdits = ui->tabWidget->findChildren<QLineEdit *>();
-    for (QLineEdit *edit : lineEdits) {
-        const QSignalBlocker blocker(edit);
-        edit->clear();
-    }
-    const auto lists = ui->tabWidget->findChildren<QListWidget *>();
-    for (QListWidget *list : lists) {
-        const QSignalBlocker blocker(list);
-        for (int i = 0; i < list->count(); ++i) {
-            list->item(i)->setCheckState(Qt::Unchecked);
-        }
-    }
+    clearEntries(ui->tabWidget);
     findChild<QLabel *>(QStringLiteral("lAccessSummary"))->setText(i18n("Nothing is loaded."));
     Q_EMIT changed(false);
 }
@@ -1180,15 +973,7 @@ void CupsConfigurationModule::showState(const QString &text)
 {
     m_pending->settle(text);
     // A load or store holds the event loop; the line says so before it starts.
-    m_stateLabel->repaint();
-}
-
-void CupsConfigurationModule::writeListenRow(QTreeWidgetItem *item, const QString &address, int port, bool ssl)
-{
-    const QString portPart = port != 0 ? QStringLiteral(":%1").arg(port) : QString();
-    item->setText(0, (address.isEmpty() ? QStringLiteral("*") : address) + portPart);
-    item->setText(1, ssl ? i18n("yes") : i18n("no"));
-    item->setData(1, Qt::UserRole, ssl);
+    m_footer->repaintState();
 }
 
 void CupsConfigurationModule::addListenItem()
@@ -1198,7 +983,7 @@ void CupsConfigurationModule::addListenItem()
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    writeListenRow(new QTreeWidgetItem(ui->twListen), dialog.address(), dialog.port(), dialog.isSsl());
+    dialog.writeRow(new QTreeWidgetItem(ui->twListen));
     markAsChanged();
 }
 
@@ -1221,23 +1006,8 @@ void CupsConfigurationModule::editListenItem(QTreeWidgetItem *item)
     if (dialog.address() == address && dialog.port() == port && dialog.isSsl() == ssl) {
         return;
     }
-    writeListenRow(item, dialog.address(), dialog.port(), dialog.isSsl());
+    dialog.writeRow(item);
     markAsChanged();
-}
-
-namespace
-{
-// The first row other than `except` whose text is `text`, compared exactly.
-bool hasRow(const QTreeWidget *list, const QString &text, const QTreeWidgetItem *except = nullptr)
-{
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = list->topLevelItem(i);
-        if (item != except && item->text(0) == text) {
-            return true;
-        }
-    }
-    return false;
-}
 }
 
 void CupsConfigurationModule::prepareLocationDialog(LocationDialog &dialog, const QTreeWidgetItem *edited) const
@@ -1263,7 +1033,7 @@ void CupsConfigurationModule::addLocationItem()
     }
     const QVariant data = dialog.data();
     const ConfigNode node(data);
-    if (hasRow(ui->twLocation, node.value())) {
+    if (ui->twLocation->hasRow(node.value())) {
         QMessageBox::critical(this, i18n("Error"), i18n("Location already exists"), QMessageBox::Ok);
         return;
     }
@@ -1286,7 +1056,7 @@ void CupsConfigurationModule::editLocationItem(QTreeWidgetItem *item)
     const ConfigNode node(dialog.data());
     // A file may hold two blocks of one name: each is edited itself, and only a new name
     // that another row has is refused.
-    if (node.value() != item->text(0) && hasRow(ui->twLocation, node.value(), item)) {
+    if (node.value() != item->text(0) && ui->twLocation->hasRow(node.value(), item)) {
         QMessageBox::critical(this, i18n("Error"), i18n("Location already exists"), QMessageBox::Ok);
         return;
     }
@@ -1311,7 +1081,7 @@ void CupsConfigurationModule::addPolicyItem()
     }
     const QVariant data = dialog.data();
     const ConfigNode node(data);
-    if (hasRow(ui->twPolicy, node.value())) {
+    if (ui->twPolicy->hasRow(node.value())) {
         QMessageBox::critical(this, i18n("Error"), i18n("Policy already exists"), QMessageBox::Ok);
         return;
     }
@@ -1329,7 +1099,7 @@ void CupsConfigurationModule::editPolicyItem(QTreeWidgetItem *item)
         return;
     }
     const ConfigNode node(dialog.data());
-    if (node.value() != item->text(0) && hasRow(ui->twPolicy, node.value(), item)) {
+    if (node.value() != item->text(0) && ui->twPolicy->hasRow(node.value(), item)) {
         QMessageBox::critical(this, i18n("Error"), i18n("Policy already exists"), QMessageBox::Ok);
         return;
     }
@@ -1343,70 +1113,6 @@ void CupsConfigurationModule::editPolicyItem(QTreeWidgetItem *item)
     item->setText(0, node.value());
     item->setData(0, Qt::UserRole, node.toVariant());
     markAsChanged();
-}
-
-void CupsConfigurationModule::addButtonsAndStateLine()
-{
-    for (AddEditDelTreeWidget *list : {ui->twListen, ui->twLocation, ui->twPolicy}) {
-        addButtonColumn(list);
-    }
-    // The preview and the backups belong to the page, so they work in every host.
-    m_showChanges = new QPushButton(QIcon::fromTheme(QStringLiteral("document-preview")), i18n("Show Changes..."), this);
-    m_showChanges->setObjectName(QStringLiteral("pbShowChanges"));
-    m_restore = new QPushButton(QIcon::fromTheme(QStringLiteral("document-revert")), i18n("Restore..."), this);
-    m_restore->setObjectName(QStringLiteral("pbRestore"));
-    // Who may do what once the server runs the form as it stands, as the scheduler decides it.
-    m_checkAccess = new QPushButton(QIcon::fromTheme(QStringLiteral("security-medium")), i18n("Check Access..."), this);
-    m_checkAccess->setObjectName(QStringLiteral("pbCheckAccess"));
-    for (QPushButton *button : {m_showChanges, m_restore, m_checkAccess}) {
-        button->setEnabled(false);
-        button->setAutoDefault(false);
-    }
-    connect(m_showChanges, &QPushButton::clicked, m_pending, [this] {
-        m_pending->showWindow(this);
-    });
-    connect(m_restore, &QPushButton::clicked, this, &CupsConfigurationModule::restoreBackup);
-    connect(m_checkAccess, &QPushButton::clicked, this, [this] {
-        AccessCheckWindow window(this);
-        QList<AccessModel::Queue> queues;
-        const QList<QueueList::Queue> known = m_queuePolicies->queuesAfterApply();
-        for (const QueueList::Queue &queue : known) {
-            queues << AccessModel::Queue{queue.name, queue.opPolicy};
-        }
-        window.setFile(m_session->serverName(), uploadBytes(), queues);
-        window.exec();
-        m_checkAccess->setFocus();
-    });
-    // Which server the page edits and what it is doing, in every host.
-    m_stateLabel = new QLabel(this);
-    m_stateLabel->setObjectName(QStringLiteral("lbState"));
-    // Plain text: a selectable label lays its one line out as a whole text document, which
-    // cost the page's first paint more than the rest of the line. The server's name can be
-    // copied from Connect....
-    m_stateLabel->setWordWrap(true);
-    // Two pairs, one under the other where the four do not fit side by side.
-    QWidget *tools = buttonRow({{m_showChanges, m_checkAccess, m_buttons->editButton()}, {m_restore, m_buttons->logsButton()}}, this);
-    // The server's name, with the way to another server beside it.
-    auto serverRow = new QHBoxLayout;
-    serverRow->addWidget(m_stateLabel, 1);
-    m_cancelWait = new QPushButton(this);
-    KStandardGuiItem::assign(m_cancelWait, KStandardGuiItem::Cancel);
-    m_cancelWait->setObjectName(QStringLiteral("pbCancelWait"));
-    m_cancelWait->setToolTip(i18n("Stop waiting for the server"));
-    m_cancelWait->setAutoDefault(false);
-    m_cancelWait->hide();
-    serverRow->addWidget(m_cancelWait);
-    serverRow->addWidget(m_buttons->connectButton());
-    const int below = ui->verticalLayout_10->indexOf(ui->tabWidget) + 1;
-    ui->verticalLayout_10->insertWidget(below, tools);
-    ui->verticalLayout_10->insertLayout(below + 1, serverRow);
-    // Tab goes through them as they stand on screen, after the tabs' content.
-    QWidget *previous = m_showChanges;
-    for (QWidget *next :
-         std::initializer_list<QWidget *>{m_checkAccess, m_buttons->editButton(), m_restore, m_buttons->logsButton(), m_buttons->connectButton()}) {
-        QWidget::setTabOrder(previous, next);
-        previous = next;
-    }
 }
 
 void CupsConfigurationModule::arrangeForSmallScreens()
@@ -1430,93 +1136,34 @@ void CupsConfigurationModule::arrangeForSmallScreens()
     }
 }
 
-CommonSettings::Parts CupsConfigurationModule::currentParts() const
+bool CupsConfigurationModule::browsingKnown() const
 {
-    CommonSettings::Parts parts;
-    for (int i = 0; i < ui->twListen->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = ui->twListen->topLevelItem(i);
-        parts.listen << CommonSettings::ListenEntry{fileText(item->text(0), item->data(0, Qt::UserRole).toString()), item->data(1, Qt::UserRole).toBool()};
-    }
-    parts.browsing = ui->cbBrowsing->isChecked();
     // Without a Browsing line the box shows "off", but the scheduler's build decides.
     const QList<ConfigNode> &lines = m_loadedTree.childNodes();
-    parts.browsingKnown = std::any_of(lines.cbegin(),
-                                      lines.cend(),
-                                      [](const ConfigNode &line) {
-                                          return line.name().compare(QLatin1String("Browsing"), Qt::CaseInsensitive) == 0;
-                                      })
+    return std::any_of(lines.cbegin(),
+                       lines.cend(),
+                       [](const ConfigNode &line) {
+                           return line.name().compare(QLatin1String("Browsing"), Qt::CaseInsensitive) == 0;
+                       })
         || widgetValue(ui->cbBrowsing) != m_loadedValues.value(ui->cbBrowsing) || m_loadedTree.isEmpty();
-    for (int i = 0; i < ui->twLocation->topLevelItemCount(); ++i) {
-        parts.locations << ConfigNode(ui->twLocation->topLevelItem(i)->data(0, Qt::UserRole));
-    }
-    for (int i = 0; i < ui->twPolicy->topLevelItemCount(); ++i) {
-        parts.policies << ConfigNode(ui->twPolicy->topLevelItem(i)->data(0, Qt::UserRole));
-    }
-    parts.logLevel = ui->cbLogLevel->currentData().toString();
-    return parts;
 }
 
-void CupsConfigurationModule::applyParts(const CommonSettings::Parts &before, const CommonSettings::Parts &parts)
+void CupsConfigurationModule::restoreBackup(const QByteArray &bytes, const QList<QueueChange> &queues, const QDateTime &saved)
 {
-    const auto sameListen = [](const QList<CommonSettings::ListenEntry> &a, const QList<CommonSettings::ListenEntry> &b) {
-        return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const CommonSettings::ListenEntry &x, const CommonSettings::ListenEntry &y) {
-            return x.address == y.address && x.ssl == y.ssl;
-        });
-    };
-    if (!sameListen(before.listen, parts.listen)) {
-        ui->twListen->clear();
-        for (const CommonSettings::ListenEntry &entry : parts.listen) {
-            addListenEntry(entry.address, entry.ssl);
-        }
-    }
-    if (parts.browsing != before.browsing) {
-        ui->cbBrowsing->setChecked(parts.browsing);
-    }
-    // Blocks keep their rows; a new block gets a row at the end.
-    const auto writeRows = [this](QTreeWidget *list, const QList<ConfigNode> &now, const QList<ConfigNode> &blocks) {
-        for (int i = 0; i < blocks.size(); ++i) {
-            if (i < list->topLevelItemCount()) {
-                if (!(now.value(i) == blocks.at(i))) {
-                    list->topLevelItem(i)->setData(0, Qt::UserRole, blocks.at(i).toVariant());
-                }
-            } else if (list == ui->twLocation) {
-                addLocationNode(blocks.at(i));
-            } else {
-                addPolicyNode(blocks.at(i));
-            }
-        }
-    };
-    writeRows(ui->twLocation, before.locations, parts.locations);
-    writeRows(ui->twPolicy, before.policies, parts.policies);
-    if (parts.logLevel != before.logLevel) {
-        setComboValue(ui->cbLogLevel, parts.logLevel);
-    }
-}
-
-void CupsConfigurationModule::restoreBackup()
-{
-    RestoreDialog dialog(m_session->serverName(), m_session->serverBytes(), this);
-    if (dialog.exec() != QDialog::Accepted || dialog.chosenBytes().isEmpty()) {
-        return;
-    }
-    const QByteArray bytes = dialog.chosenBytes();
-    if (!storeFile(ConfigNode::fromFileData(bytes), bytes, i18n("Restoring the configuration..."), dialog.chosenQueueChanges()).stored) {
+    if (!storeFile(ConfigNode::fromFileData(bytes), bytes, i18n("Restoring the configuration..."), queues).stored) {
         markAsChanged();
         return;
     }
     // The form shows the server's file now; what the queues follow is the server's too.
     m_queuePolicies->clear();
     // Which backup came back, by the time it was saved in this computer's zone.
-    showState(i18n("Restored the backup of %1. %2", QLocale().toString(dialog.chosenTime(), QLocale::ShortFormat), m_pending->settled()));
+    showState(i18n("Restored the backup of %1. %2", QLocale().toString(saved, QLocale::ShortFormat), m_pending->settled()));
 }
 
 void CupsConfigurationModule::showServerFile(const ConfigNode &root)
 {
     // ConfigNode::lastError() still speaks of the read that made `root`.
-    m_loadWarning = ConfigNode::lastError();
-    if (!m_loadWarning.isEmpty()) {
-        messagesManager()->newMessage(m_loadWarning, KCMZS::Warning, QString(), KCMZS::Normal);
-    }
+    m_messages->fileRead(ConfigNode::lastError());
     setOptions(root);
 }
 
@@ -1547,26 +1194,7 @@ void CupsConfigurationModule::onChbRemoteAnyCheckBoxClicked(bool checked)
         location.addChildNode(ConfigNode(QStringLiteral("Order"), QStringLiteral("allow,deny"), false));
     }
 
-    // Only the "Allow all" line is the check box's; the rest of the location is the
-    // administrator's and stays.
-    QList<ConfigNode> &children = location.childNodes();
-    const auto isAllowAll = [](const ConfigNode &node) {
-        return node.name().toLower() == QLatin1String("allow") && node.value().toLower() == QLatin1String("all");
-    };
-    const bool present = std::any_of(children.cbegin(), children.cend(), isAllowAll);
-    if (checked && !present) {
-        // After the existing rules, so that it is read as the last word.
-        QList<ConfigNode> allows;
-        for (const ConfigNode &child : qAsConst(children)) {
-            if (child.name() == QLatin1String("Allow") || child.name() == QLatin1String("Deny")) {
-                allows << child;
-            }
-        }
-        allows << ConfigNode(QStringLiteral("Allow"), QStringLiteral("all"), false);
-        location.replaceChildNodes({QStringLiteral("Allow"), QStringLiteral("Deny")}, allows);
-    } else if (!checked) {
-        children.erase(std::remove_if(children.begin(), children.end(), isAllowAll), children.end());
-    }
+    AccessRules::setAllowAll(location, checked);
     location.setBlock(true);
     item->setData(0, Qt::UserRole, location.toVariant());
     markAsChanged();

@@ -6,8 +6,8 @@
 #include "config/commonsettings.h"
 #include "config/confignode.h"
 #include "config/reachability.h"
-#include "page/commonswitches.h"
-#include "page/formfile.h"
+#include "page/formparts.h"
+#include "page/formupload.h"
 #include "server/storesequence.h"
 
 #include <zarvokcmodule.h>
@@ -24,7 +24,9 @@ class PendingChanges;
 class QueueQuery;
 class QueuePolicies;
 class RuleSummaries;
-class ServerButtons;
+class PageFooter;
+class PageMessages;
+class ServerTools;
 class ServerSession;
 class QAbstractButton;
 class QComboBox;
@@ -44,7 +46,7 @@ class CupsConfigurationModule;
  * and shows it; change() merges the page into the fetched tree and uploads the result, so
  * that directives the page does not know, comments and blank lines stay where they were.
  */
-class CupsConfigurationModule : public KCMZS::ZarvoKCModule, public FormFile, private SwitchedParts
+class CupsConfigurationModule : public KCMZS::ZarvoKCModule, public FormUpload, private FormRows
 {
     Q_OBJECT
 
@@ -77,8 +79,6 @@ public Q_SLOTS:
 
 private:
     void populateFixedItems();
-    /** The page's own buttons (Show Changes..., Restore..., Cancel) and the state line, below the tabs. */
-    void addButtonsAndStateLine();
     void arrangeForSmallScreens();
     void showState(const QString &text = QString());
     /**
@@ -88,33 +88,25 @@ private:
     StoreSequence::Outcome storeFile(const ConfigNode &file, const QByteArray &bytes, const QString &doing, const QList<QueueChange> &queues = {});
     /** Stores text from the file editor. */
     void storeText(const QByteArray &bytes);
-    /** Clears the message area but for the way to recover a server that did not come back. */
-    void clearMessages();
-    /** Names the lines of `bytes` the server's version does not apply. */
-    void tellLinesWithoutEffect(const QByteArray &bytes);
     /** Empties the form after a load that brought no file. */
     void clearForm();
-    void restoreBackup();
+    /** Stores a backup chosen in Restore... and gives the queues back their policies. */
+    void restoreBackup(const QByteArray &bytes, const QList<QueueChange> &queues, const QDateTime &saved);
     /** Shows a file the server holds, read into `root`, with the reader's warning. */
     void showServerFile(const ConfigNode &root);
-    /** True (and `operation` runs once the wait is over) while a fetch or store waits. */
-    bool deferWhileWaiting(void (CupsConfigurationModule::*operation)());
-    /** Runs what the host asked for while the session waited. */
-    void runDeferred();
 
     QString defaultValue(const QString &key) const override;
-    CommonSettings::Parts currentParts() const override;
-    void applyParts(const CommonSettings::Parts &before, const CommonSettings::Parts &parts) override;
+    bool browsingKnown() const override;
     void prepareLocationDialog(LocationDialog &dialog, const QTreeWidgetItem *edited) const;
     void registerOption(const QString &key, QWidget *widget, const QString &defaultValue);
     void setWidgetValue(QWidget *widget, const QString &text);
     QVariant widgetValue(QWidget *widget) const;
-    void setComboValue(QComboBox *combo, const QString &text);
+    void setComboValue(QComboBox *combo, const QString &text) override;
     void setCheckValue(QAbstractButton *button, const QString &text);
 
-    void addListenEntry(const QString &address, bool ssl);
-    void addLocationNode(const ConfigNode &node);
-    void addPolicyNode(const ConfigNode &node);
+    void addListenEntry(const QString &address, bool ssl) override;
+    void addLocationNode(const ConfigNode &node) override;
+    void addPolicyNode(const ConfigNode &node) override;
     void setSizeValue(QSpinBox *spinBox, QComboBox *unitCombo, const QString &text);
     QString sizeText(QSpinBox *spinBox, QComboBox *unitCombo) const;
     void setSslOptions(const QString &text);
@@ -122,7 +114,6 @@ private:
     void setBrowseLocalProtocols(const QString &text);
     /** Whether the "/" location allows everybody ("Allow all"). */
     bool isRemoteAnyAllowed() const;
-    void writeListenRow(QTreeWidgetItem *item, const QString &address, int port, bool ssl);
 
     void onUnitChanged(QSpinBox *spinBox, QComboBox *unitCombo);
     void onPreserveChanged(QComboBox *combo, QSpinBox *spinBox, int index);
@@ -132,13 +123,7 @@ private:
     QHash<QString, QWidget *> m_options;
 
     ServerSession *m_session;
-    // Operations the host asked for while the session waited for the server (its first
-    // load() comes queued from the first show); they run once it is over.
-    QList<void (CupsConfigurationModule::*)()> m_afterWait;
-    // The reader's warning about the loaded file; it stays shown until the next load.
-    QString m_loadWarning;
-    // How to put back the file of a server that did not come back after a store.
-    QString m_recovery;
+    std::unique_ptr<PageMessages> m_messages;
     // What each bound widget showed when the last file had been shown, to tell edited
     // widgets from untouched ones when storing.
     QHash<QWidget *, QVariant> m_loadedValues;
@@ -157,16 +142,11 @@ private:
     QueueQuery *m_queueQuery = nullptr;
     // Which queue follows which policy, and the changes Apply makes to that.
     QueuePolicies *m_queuePolicies = nullptr;
-    RuleSummaries *m_policySummaries = nullptr;
     bool m_demoExplained = false;
     CommonSwitches *m_switches = nullptr;
-    QLabel *m_stateLabel = nullptr;
-    QPushButton *m_showChanges = nullptr;
-    QPushButton *m_checkAccess = nullptr;
-    QPushButton *m_restore = nullptr;
-    // Shown beside the state line while a fetch waits for a slow server.
-    QPushButton *m_cancelWait = nullptr;
+    PageFooter *m_footer = nullptr;
+    std::unique_ptr<FormParts> m_parts;
     std::unique_ptr<BusyWaiter> m_waiter;
     PendingChanges *m_pending = nullptr;
-    ServerButtons *m_buttons = nullptr;
+    ServerTools *m_tools = nullptr;
 };

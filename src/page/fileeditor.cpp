@@ -5,13 +5,15 @@
 
 #include "config/cupsversions.h"
 #include "config/filetext.h"
+#include "page/busywait.h"
 #include "page/changeswindow.h"
 #include "server/serverchoice.h"
 #include "server/serversession.h"
+#include "server/storechecks.h"
 #include "server/uploadcheck.h"
 #include "widgets/accessibility.h"
-#include "widgets/busywait.h"
 #include "widgets/dialoglayout.h"
+#include "widgets/fileview.h"
 
 #include <KColorScheme>
 #include <KLocalizedString>
@@ -396,8 +398,15 @@ void FileEditor::showMessage(const QString &text, int type)
 bool FileEditor::check()
 {
     const BusyCursor busy;
-    const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(m_session->serverBytes(), bytes());
-    m_strictnessOnly.clear();
+    // The checks a store makes, in their order; what only this computer's stricter scheduler
+    // refuses is asked about when the text is stored, as Apply asks.
+    const StoreChecks::Result checks =
+        StoreChecks::run({m_session->serverBytes(), bytes(), ConfigNode::fromFileData(bytes()), m_session->serverVersion().version, m_session->serverName()},
+                         {},
+                         {},
+                         StoreChecks::Extent::Whole);
+    const UploadCheck::Verdict &verdict = checks.local;
+    m_strictnessOnly = checks.askFirst;
     QMap<int, QString> marks;
     m_complaints->clear();
     const auto list = [this, &marks](const UploadCheck::Complaint &complaint, const QString &text) {
@@ -407,15 +416,6 @@ bool FileEditor::check()
             marks.insert(complaint.line, marks.contains(complaint.line) ? marks.value(complaint.line) + QLatin1Char('\n') + complaint.text : complaint.text);
         }
     };
-    // A port the scheduler would take modulo 65536: it accepts the line and listens elsewhere.
-    const QStringList ports = UploadCheck::listenProblems(ConfigNode::fromFileData(bytes()));
-    if (!ports.isEmpty()) {
-        for (const QString &problem : ports) {
-            list(UploadCheck::Complaint(), problem);
-        }
-        showMessage(i18n("The text names a port the server cannot listen on; the list says which."), KMessageWidget::Error);
-        return false;
-    }
     switch (verdict.result) {
     case UploadCheck::Verdict::Skipped:
         showMessage(i18n("There is no CUPS scheduler on this computer to check the text with."), KMessageWidget::Warning);
@@ -432,9 +432,6 @@ bool FileEditor::check()
             }
         }
         if (verdict.result == UploadCheck::Verdict::Refused) {
-            // What only this computer's stricter scheduler refuses, the store asks about, as
-            // Apply does.
-            m_strictnessOnly = StoreSequence::strictnessOnly(verdict.lines, m_session->serverVersion().version);
             showMessage(i18n("The CUPS scheduler on this computer does not accept the text; the marked lines say why."), KMessageWidget::Error);
         } else {
             showMessage(i18n("The CUPS scheduler on this computer does not accept the server's file as loaded either (the server may run another "
@@ -453,6 +450,17 @@ bool FileEditor::check()
         }
         break;
     }
+    // A check beside the scheduler's own refused the text: the list says what, and the
+    // message says it where the scheduler had nothing against the text.
+    const bool refusedElsewhere = !checks.passed() && checks.refusedBy != QLatin1String("local scheduler");
+    if (refusedElsewhere) {
+        for (const QString &line : checks.lines) {
+            list(UploadCheck::Complaint(), line);
+        }
+        if (verdict.result != UploadCheck::Verdict::Refused) {
+            showMessage(i18nc("@info what the check before a store found", "The text cannot be stored: %1", checks.refusal), KMessageWidget::Error);
+        }
+    }
     // What this computer's scheduler says is worth less for a server of another version.
     if (verdict.result != UploadCheck::Verdict::Skipped) {
         const QString otherVersion = UploadCheck::otherVersionNote(m_session->serverVersion().version);
@@ -465,7 +473,7 @@ bool FileEditor::check()
     const int rows = std::min(m_complaints->count(), 5);
     m_complaints->setFixedHeight(rows * m_complaints->sizeHintForRow(0) + 2 * m_complaints->frameWidth());
     m_complaints->setVisible(rows > 0);
-    return verdict.result != UploadCheck::Verdict::Refused;
+    return verdict.result != UploadCheck::Verdict::Refused && !refusedElsewhere;
 }
 
 void FileEditor::showChanges()

@@ -5,6 +5,7 @@
 
 #include "config/confignode.h"
 #include "config/filetext.h"
+#include "server/backgroundjob.h"
 #include "widgets/accessibility.h"
 #include "widgets/dialoglayout.h"
 
@@ -32,7 +33,6 @@
 
 #include <array>
 #include <memory>
-#include <thread>
 
 namespace
 {
@@ -298,21 +298,15 @@ void LogView::filter()
     // A large log is read on a thread of its own: typing goes on meanwhile, and only the
     // answer to the newest filter is shown.
     m_filtering = true;
-    const QPointer<LogView> view(this);
-    std::thread([view, lines = m_lines, text, shownLevels, levels, generation]() {
+    BackgroundJob::run(this, [this, lines = m_lines, text, shownLevels, levels, generation]() -> BackgroundJob::Finish {
         auto result = std::make_shared<Filtered>(filtered(lines, text, shownLevels, levels));
-        if (QCoreApplication *app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(
-                app,
-                [view, result, generation]() {
-                    if (view && generation == view->m_filterGeneration) {
-                        view->m_filtering = false;
-                        view->show(result->shown, result->rows, result->matching);
-                    }
-                },
-                Qt::QueuedConnection);
-        }
-    }).detach();
+        return [this, result, generation]() {
+            if (generation == m_filterGeneration) {
+                m_filtering = false;
+                show(result->shown, result->rows, result->matching);
+            }
+        };
+    });
 }
 
 void LogView::show(const QStringList &shown, const QVector<int> &rows, int matching)

@@ -10,7 +10,7 @@
 #include "config/confignode.h"
 #include "config/cupsversions.h"
 #include "page/changeswindow.h"
-#include "page/formfile.h"
+#include "page/formupload.h"
 #include "server/serversession.h"
 
 #include <KLocalizedString>
@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-PendingChanges::PendingChanges(FormFile *form, const ServerSession *session, QObject *parent)
+PendingChanges::PendingChanges(FormUpload *form, const ServerSession *session, QObject *parent)
     : QObject(parent)
     , m_form(form)
     , m_session(session)
@@ -217,7 +217,7 @@ QByteArray PendingChanges::withoutLines(const QByteArray &bytes, QStringList lin
 
 namespace
 {
-QStringList defaultLines(const FormFile &form, const QStringList &lines)
+QStringList defaultLines(const FormUpload &form, const QStringList &lines)
 {
     QStringList defaults;
     for (const QString &line : lines) {
@@ -233,12 +233,12 @@ QStringList defaultLines(const FormFile &form, const QStringList &lines)
 }
 }
 
-QStringList PendingChanges::leftOutDefaults(const FormFile &form, const QByteArray &server, const QByteArray &upload)
+QStringList PendingChanges::leftOutDefaults(const FormUpload &form, const QByteArray &server, const QByteArray &upload)
 {
     return defaultLines(form, FileDiff::removedLines(server, upload));
 }
 
-QStringList PendingChanges::addedDefaults(const FormFile &form, const QByteArray &server, const QByteArray &upload)
+QStringList PendingChanges::addedDefaults(const FormUpload &form, const QByteArray &server, const QByteArray &upload)
 {
     return defaultLines(form, FileDiff::removedLines(upload, server));
 }

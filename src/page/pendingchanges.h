@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-class FormFile;
+class FormUpload;
 class ServerSession;
 class QTimer;
 class QWidget;
@@ -23,7 +23,7 @@ class PendingChanges : public QObject
     Q_OBJECT
 
 public:
-    PendingChanges(FormFile *form, const ServerSession *session, QObject *parent);
+    PendingChanges(FormUpload *form, const ServerSession *session, QObject *parent);
 
     /** The state after a load, store or restore: shown now, and whenever nothing is pending. */
     void settle(const QString &text);
@@ -53,9 +53,9 @@ public Q_SLOTS:
     /** How many lines of `upload` differ from `server` only in their white space. */
     static int reformatted(const QByteArray &server, const QByteArray &upload);
     /** The server's lines that an upload of `upload` leaves out because they hold the scheduler's default. */
-    static QStringList leftOutDefaults(const FormFile &form, const QByteArray &server, const QByteArray &upload);
+    static QStringList leftOutDefaults(const FormUpload &form, const QByteArray &server, const QByteArray &upload);
     /** The lines an upload of `upload` adds that hold the scheduler's default. */
-    static QStringList addedDefaults(const FormFile &form, const QByteArray &server, const QByteArray &upload);
+    static QStringList addedDefaults(const FormUpload &form, const QByteArray &server, const QByteArray &upload);
 
 Q_SIGNALS:
     /** The state line's text now. */
@@ -63,7 +63,7 @@ Q_SIGNALS:
 
 private:
     void show(const QString &text);
-    FormFile *m_form;
+    FormUpload *m_form;
     const ServerSession *m_session;
     QString m_settled;
     // What the line says now.

@@ -3,24 +3,36 @@
 
 #include "page/queuepolicies.h"
 
+#include "config/accessrules.h"
+#include "config/confignode.h"
 #include "config/filetext.h"
-
 #include "dialogs/queuepolicydialog.h"
-#include "server/queuequery.h"
+#include "page/removalquestions.h"
+#include "page/rulesummaries.h"
+#include "server/queues.h"
+#include "server/serversession.h"
 #include "widgets/addeditdeltreewidget.h"
 
 #include <KLocalizedString>
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 
 #include <algorithm>
 
-QueuePolicies::QueuePolicies(QBoxLayout *layout, const QueueQuery *query, std::function<QStringList()> policies, QObject *parent)
+QueuePolicies::QueuePolicies(QBoxLayout *layout,
+                             QueueQuery *query,
+                             AddEditDelTreeWidget *policies,
+                             QComboBox *defaultPolicy,
+                             const ServerSession *session,
+                             QObject *parent)
     : QObject(parent)
     , m_query(query)
-    , m_policies(std::move(policies))
+    , m_policies(policies)
+    , m_defaultPolicy(defaultPolicy)
+    , m_session(session)
     , m_list(new AddEditDelTreeWidget(layout->parentWidget()))
     , m_state(new QLabel(layout->parentWidget()))
 {
@@ -43,7 +55,77 @@ QueuePolicies::QueuePolicies(QBoxLayout *layout, const QueueQuery *query, std::f
     connect(m_list, &AddEditDelTreeWidget::editItemRequested, this, &QueuePolicies::edit);
     connect(query, &QueueQuery::started, this, &QueuePolicies::refresh);
     connect(query, &QueueQuery::finished, this, &QueuePolicies::refresh);
+    // How many queues follow each policy, as they will once Apply stored the pending changes.
+    auto counts = new RuleSummaries(
+        policies,
+        i18nc("column of the policies: how many queues follow each", "Queues"),
+        [this](const ConfigNode &policy) {
+            const int count = followers(policy.value());
+            if (count < 0) {
+                return QString();
+            }
+            return count == 0 ? i18nc("@item no queue follows the policy", "none")
+                              : i18ncp("@item how many queues follow the policy", "%1 queue", "%1 queues", count);
+        },
+        1);
+    connect(this, &QueuePolicies::changed, counts, &RuleSummaries::refresh);
+    policies->setDeleteGuard([this](QTreeWidgetItem *item) {
+        return mayRemovePolicy(item);
+    });
     refresh();
+}
+
+QStringList QueuePolicies::policyNames() const
+{
+    QStringList names;
+    for (int i = 0; i < m_policies->topLevelItemCount(); ++i) {
+        names << m_policies->topLevelItem(i)->text(0);
+    }
+    return names;
+}
+
+bool QueuePolicies::mayRemovePolicy(const QTreeWidgetItem *item)
+{
+    // Which queues use the policy now: the server's queues may have changed since the load.
+    // Without a server's file there are no queues to ask about. The row is read before the
+    // wait, which may outlast it.
+    const QString name = item->text(0);
+    PolicyUsers users;
+    users.asked = m_session->isLoaded();
+    if (users.asked) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        users.known = m_query->refresh(m_session->target());
+        QApplication::restoreOverrideCursor();
+    }
+    users.printers = m_query->printersUsing(name);
+    users.classes = m_query->classesUsing(name);
+    QList<ConfigNode> blocks;
+    for (int i = 0; i < m_policies->topLevelItemCount(); ++i) {
+        blocks << ConfigNode(m_policies->topLevelItem(i)->data(0, Qt::UserRole));
+    }
+    return confirmPolicyRemoval(m_policies->window(), m_defaultPolicy, name, users, blocks);
+}
+
+QString QueuePolicies::lostPolicies(const ConfigNode &file) const
+{
+    QStringList policies;
+    for (const ConfigNode &node : file.childNodes()) {
+        if (node.isBlock() && node.name() == QLatin1String("Policy")) {
+            policies << node.value();
+        }
+    }
+    const QStringList lost = unknownPolicies(policies);
+    if (lost.isEmpty()) {
+        return QString();
+    }
+    return i18np(
+        "Nothing was stored on %2: the queue %3 is set to follow a policy that the configuration no longer has. "
+        "Choose another policy for it, or keep the policy.",
+        "Nothing was stored on %2: the queues %3 are set to follow policies that the configuration no longer has. "
+        "Choose other policies for them, or keep the policies.",
+        lost.size(),
+        m_session->serverName(),
+        AccessRules::joined(lost));
 }
 
 AddEditDelTreeWidget *QueuePolicies::list() const
@@ -141,7 +223,7 @@ void QueuePolicies::edit(QTreeWidgetItem *item)
         return;
     }
     QueuePolicyDialog dialog(m_list->window());
-    dialog.setQueue(name, queue->isClass, m_policies(), item->text(2), item->text(3));
+    dialog.setQueue(name, queue->isClass, policyNames(), item->text(2), item->text(3));
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }

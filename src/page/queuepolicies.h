@@ -3,8 +3,7 @@
 
 #pragma once
 
-#include "server/queuechanges.h"
-#include "server/queuelist.h"
+#include "server/queues.h"
 
 #include <QMap>
 #include <QObject>
@@ -13,10 +12,14 @@
 #include <functional>
 
 class AddEditDelTreeWidget;
+class ConfigNode;
 class QBoxLayout;
+class QComboBox;
 class QLabel;
 class QTreeWidgetItem;
 class QueueQuery;
+class RuleSummaries;
+class ServerSession;
 class QWidget;
 
 /**
@@ -32,10 +35,16 @@ class QueuePolicies : public QObject
 public:
     /**
      * Puts the list and its "Edit..." button at the end of `layout`. The rows come from
-     * `query` whenever it answers; `policies` gives the names of the policies the form holds
-     * now (the ones a queue may be set to follow).
+     * `query` whenever it answers; `policies` is the form's policy list (the policies a queue
+     * may be set to follow), which gets a "Queues" column counting each policy's queues and a
+     * question before a policy that queues of `session`'s server follow is removed.
      */
-    QueuePolicies(QBoxLayout *layout, const QueueQuery *query, std::function<QStringList()> policies, QObject *parent);
+    QueuePolicies(QBoxLayout *layout,
+                  QueueQuery *query,
+                  AddEditDelTreeWidget *policies,
+                  QComboBox *defaultPolicy,
+                  const ServerSession *session,
+                  QObject *parent);
 
     AddEditDelTreeWidget *list() const;
 
@@ -46,6 +55,11 @@ public:
     static QString describe(const QueueChange &change);
     /** Pending operation policies that no policy of `policies` answers to (they would be refused). */
     QStringList unknownPolicies(const QStringList &policies) const;
+    /**
+     * Why `file` may not be stored with the pending changes: queues set to follow policies it
+     * no longer has. Empty when there are none.
+     */
+    QString lostPolicies(const ConfigNode &file) const;
     /**
      * How many queues follow the policy `name` once the pending changes are stored; -1 while
      * the server has not told its queues.
@@ -81,10 +95,15 @@ Q_SIGNALS:
 
 private:
     void refresh();
+    /** Asks before the policy of `item` is removed; true when it may go. */
+    bool mayRemovePolicy(const QTreeWidgetItem *item);
+    QStringList policyNames() const;
     QList<QueueList::Queue> asAfterApply() const;
 
-    const QueueQuery *m_query;
-    std::function<QStringList()> m_policies;
+    QueueQuery *m_query;
+    AddEditDelTreeWidget *m_policies;
+    QComboBox *m_defaultPolicy;
+    const ServerSession *m_session;
     AddEditDelTreeWidget *m_list;
     QLabel *m_state;
     // By queue: what the server told when it was changed (or since), and what Apply sets.

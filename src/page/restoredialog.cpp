@@ -5,11 +5,11 @@
 
 #include "config/filediff.h"
 #include "config/filetext.h"
-#include "page/changeswindow.h"
 #include "page/queuepolicies.h"
 #include "server/backups.h"
 #include "widgets/accessibility.h"
 #include "widgets/dialoglayout.h"
+#include "widgets/fileview.h"
 
 #include <KFormat>
 #include <KLocalizedString>

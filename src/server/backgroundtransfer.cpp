@@ -3,31 +3,40 @@
 
 #include "server/backgroundtransfer.h"
 
-#include "server/runningtransfer.h"
+#include "server/backgroundjob.h"
 
-#include <QPointer>
 #include <QThread>
 
-#include <thread>
+#include <mutex>
 
-namespace
-{
-// Where a worker posts its end for the owners on this thread: it lives as long as the
-// process, so a post never meets a deleted receiver (a queued call to it that is never
-// delivered, at shutdown, is dropped with it).
-QObject *relayOfThisThread()
-{
-    static thread_local QObject *relay = new QObject;
-    return relay;
-}
-}
-
-// What the thread and the object share. `owner` is read and written on the object's thread
-// only; `relay` lives on that thread.
+// The transfer the worker runs, as the owner's thread sees it: cancelled while it runs, or
+// before it has begun, and the only state the two threads share.
 struct BackgroundTransfer::Shared {
-    RunningTransfer running;
-    QPointer<BackgroundTransfer> owner;
-    QObject *relay = nullptr;
+    std::mutex mutex;
+    ServerTransfer *transfer = nullptr;
+    bool cancelled = false;
+
+    // The worker starts `running`; false when the work was cancelled already.
+    bool begin(ServerTransfer *running)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        transfer = cancelled ? nullptr : running;
+        return !cancelled;
+    }
+    void end()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        transfer = nullptr;
+    }
+    // The running transfer ends at once; one not yet begun never runs.
+    void cancel()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        cancelled = true;
+        if (transfer) {
+            transfer->cancel();
+        }
+    }
 };
 
 BackgroundTransfer::BackgroundTransfer(const ServerTransfer::Target &target, ServerTransfer::Prompting prompting, QObject *parent)
@@ -36,39 +45,30 @@ BackgroundTransfer::BackgroundTransfer(const ServerTransfer::Target &target, Ser
     , m_target(target)
     , m_prompting(prompting)
 {
-    m_shared->owner = this;
 }
 
 BackgroundTransfer::~BackgroundTransfer()
 {
-    m_shared->owner = nullptr;
-    m_shared->running.cancel();
+    m_shared->cancel();
 }
 
 void BackgroundTransfer::start(Work work)
 {
     Q_ASSERT(!m_running);
-    Q_ASSERT(QThread::currentThread() == thread());
     m_running = true;
-    m_shared->relay = relayOfThisThread();
-    std::thread([shared = m_shared, target = m_target, prompting = m_prompting, work = std::move(work)]() {
+    BackgroundJob::run(this, [shared = m_shared, target = m_target, prompting = m_prompting, work = std::move(work), this]() -> BackgroundJob::Finish {
         {
             ServerTransfer transfer(target, prompting);
-            if (shared->running.begin(&transfer)) {
+            if (shared->begin(&transfer)) {
                 work(transfer);
-                shared->running.end();
+                shared->end();
             }
         }
-        // Told on the owner's thread, whichever it is, where the owner may be gone by now.
-        QMetaObject::invokeMethod(
-            shared->relay,
-            [shared]() {
-                if (shared->owner) {
-                    shared->owner->end();
-                }
-            },
-            Qt::QueuedConnection);
-    }).detach();
+        // Runs only while this object lives.
+        return [this]() {
+            end();
+        };
+    });
 }
 
 void BackgroundTransfer::end()
@@ -82,13 +82,12 @@ void BackgroundTransfer::end()
 void BackgroundTransfer::cancel()
 {
     m_cancelled = true;
-    m_shared->running.cancel();
+    m_shared->cancel();
 }
 
 void BackgroundTransfer::abandon()
 {
     cancel();
-    m_shared->owner = nullptr;
     end();
 }
 

@@ -5,6 +5,7 @@
 
 #include "config/confignode.h"
 #include "server/backgroundtransfer.h"
+#include "server/queues.h"
 #include "server/uploadcheck.h"
 
 #include <KLocalizedString>
@@ -67,6 +68,22 @@ CupsVersions::Told ServerSession::serverVersion() const
     return m_version;
 }
 
+QString ServerSession::linesWithoutEffect(const QByteArray &bytes) const
+{
+    const QList<CupsVersions::Note> ineffective = CupsVersions::linesWithoutEffect(bytes, m_version.version);
+    QStringList texts;
+    for (const CupsVersions::Note &note : ineffective) {
+        texts << i18nc("@info line number: why it has no effect", "line %1: %2", note.line, note.text);
+    }
+    return texts.isEmpty() ? QString()
+                           : i18np("%2 (CUPS %3) does not apply %1 line of its file: %4.",
+                                   "%2 (CUPS %3) does not apply %1 lines of its file: %4.",
+                                   ineffective.size(),
+                                   serverName(),
+                                   m_version.version.text(),
+                                   texts.join(QStringLiteral("; ")));
+}
+
 bool ServerSession::learnVersion(const CupsVersions::Version &version)
 {
     const CupsVersions::Version &known = m_version.version;
@@ -76,8 +93,16 @@ bool ServerSession::learnVersion(const CupsVersions::Version &version)
     if (more) {
         m_version.version = version;
         m_version.hidden = false;
+        Q_EMIT versionLearned();
     }
     return more;
+}
+
+void ServerSession::learnVersionFrom(const QueueQuery *query)
+{
+    connect(query, &QueueQuery::finished, this, [this, query]() {
+        learnVersion(CupsVersions::Version::parse(query->cupsVersion()));
+    });
 }
 
 void ServerSession::setLoaded(bool loaded)

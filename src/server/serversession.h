@@ -13,6 +13,7 @@
 #include <optional>
 
 class BackgroundTransfer;
+class QueueQuery;
 class ConfigNode;
 
 /**
@@ -60,10 +61,18 @@ public:
     /** The scheduler's version as the last fetch's answers told it. */
     CupsVersions::Told serverVersion() const;
     /**
+     * What a load or store tells of `bytes` beside its outcome: the lines the server's version
+     * does not apply (kept as they are, they may be meant for another version), in a sentence
+     * naming the server; empty when there are none.
+     */
+    QString linesWithoutEffect(const QByteArray &bytes) const;
+    /**
      * The server's version as something else told it (its queues' cups-version), taken where
      * it says more than the answers did; true when it did.
      */
     bool learnVersion(const CupsVersions::Version &version);
+    /** Learns the scheduler's exact version from each answer of `query`, where its answers told only the series. */
+    void learnVersionFrom(const QueueQuery *query);
 
     /**
      * GET the server's file. When it came whole, it is the server's file from now on and the
@@ -100,6 +109,8 @@ Q_SIGNALS:
     void localCheckDisagrees(const QString &text, bool *storeAnyway);
     /** Every store ends here, refused ones included. */
     void storeFinished(const StoreSequence::Outcome &outcome);
+    /** The server's version is known more exactly than before (its queues told it). */
+    void versionLearned();
 
 private:
     bool wait(BackgroundTransfer &job, bool cancellable);

@@ -6,7 +6,7 @@
 #include "config/filetext.h"
 
 #include "kcm_cups_debug.h"
-#include "server/common.h"
+#include "server/passwordcallback.h"
 
 #include <KLocalizedString>
 

@@ -3,6 +3,8 @@
 
 #include "server/storesequence.h"
 
+#include "server/storechecks.h"
+
 #include "config/changedparts.h"
 #include "config/confignode.h"
 #include "config/duration.h"
@@ -345,57 +347,13 @@ StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
     if (bytes == serverBytes && !m_queueChanges.isEmpty()) {
         return changeQueuesOnly(transfer, serverBytes);
     }
-    // The scheduler takes any file and only fails on its next reload, and without an
-    // address to listen on it keeps running but nobody can reach it any more.
-    if (!UploadCheck::listensSomewhere(root)) {
-        return refused(serverBytes,
-                       i18n("Nothing was stored: the new configuration has no Listen or Port address, so the server would no longer be reachable."));
+    // Every check before a store, in their order; the first refusal stores nothing.
+    const StoreChecks::Result checks = StoreChecks::run({serverBytes, bytes, root, m_serverVersion, transfer.serverName()}, m_askToStoreAnyway, lap);
+    if (!checks.passed()) {
+        return refused(serverBytes, i18nc("@info what the check before the store found", "Nothing was stored: %1", checks.refusal));
     }
-    // The scheduler takes a port above 65535 modulo 65536 and listens elsewhere.
-    const QStringList ports = UploadCheck::listenProblems(root);
-    if (!ports.isEmpty()) {
-        return refused(serverBytes,
-                       i18n("Nothing was stored: the new configuration names a port the server cannot listen on:\n%1", ports.join(QLatin1Char('\n'))));
-    }
-    // What the scheduler is known to stop on is refused whether or not this computer has a
-    // scheduler to check with.
-    // (Those the loaded file has already are the server's own business, as for the check.)
-    const QStringList loadedFaults = UploadCheck::knownFaults(ConfigNode::fromFileData(serverBytes));
-    QStringList faults;
-    for (const QString &fault : UploadCheck::knownFaults(root)) {
-        if (!loadedFaults.contains(fault)) {
-            faults << fault;
-        }
-    }
-    if (!faults.isEmpty()) {
-        return refused(serverBytes, i18n("Nothing was stored: the scheduler would stop on the new configuration:\n%1", faults.join(QLatin1Char('\n'))));
-    }
-    const UploadCheck::Verdict verdict = UploadCheck::checkWithScheduler(serverBytes, bytes);
-    lap("checks");
-    if (verdict.result == UploadCheck::Verdict::Refused) {
-        // A stricter build here (this one stops on directives it does not know) may refuse
-        // what the server's version only ignores: the administrator decides, Cancel first.
-        const QString why = strictnessOnly(verdict.lines, m_serverVersion);
-        if (why.isEmpty() || !m_askToStoreAnyway || !m_askToStoreAnyway(why)) {
-            return refused(serverBytes,
-                           i18n("Nothing was stored: the CUPS scheduler does not accept the new configuration:\n%1", verdict.lines.join(QLatin1Char('\n'))));
-        }
-    }
-    if (verdict.result == UploadCheck::Verdict::Unavailable) {
-        return refused(serverBytes,
-                       i18n("Nothing was stored: the new configuration could not be checked with the CUPS scheduler on this computer. %1", verdict.reason));
-    }
-    // This computer's scheduler may be another version than the server's: what the server's
-    // version is known to stop on is refused, and what it ignores is said, with or without a
-    // local check.
-    const CupsVersions::Verdict byVersion = CupsVersions::judge(serverBytes, bytes, m_serverVersion);
-    if (!byVersion.refusals.isEmpty()) {
-        return refused(serverBytes,
-                       i18n("Nothing was stored: the server %1 (CUPS %2) would stop on the new configuration:\n%3",
-                            transfer.serverName(),
-                            m_serverVersion.text(),
-                            byVersion.refusals.join(QLatin1Char('\n'))));
-    }
+    const UploadCheck::Verdict &verdict = checks.local;
+    const CupsVersions::Verdict &byVersion = checks.byVersion;
 
     Backups::Note note;
     Outcome refusal;

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "server/queuechanges.h"
+#include "server/queues.h"
 #include "server/servertransfer.h"
 
 #include <QByteArray>

@@ -149,3 +149,14 @@ QWidget *addButtonColumn(AddEditDelTreeWidget *list)
     column->addStretch();
     return container;
 }
+
+bool AddEditDelTreeWidget::hasRow(const QString &text, const QTreeWidgetItem *except) const
+{
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = topLevelItem(i);
+        if (item != except && item->text(0) == text) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -28,6 +28,8 @@ public:
     void setDeleteGuard(const std::function<bool(QTreeWidgetItem *)> &guard);
     /** Rows that only change: no "Add..." and no "Delete" (a list the server fills). */
     void setEditOnly();
+    /** Whether a row other than `except` has `text` in its first column, compared exactly. */
+    bool hasRow(const QString &text, const QTreeWidgetItem *except = nullptr) const;
 
 Q_SIGNALS:
     void addItemRequested();

@@ -3,6 +3,8 @@
 
 #include "widgets/fieldinput.h"
 
+#include "widgets/addeditdeltreewidget.h"
+
 #include <KColorScheme>
 #include <KLocalizedString>
 #include <KStandardGuiItem>
@@ -12,6 +14,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -22,10 +25,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -175,4 +180,51 @@ private:
 void takeOnEnter(QLineEdit *field, const std::function<void()> &take)
 {
     new EnterTaker(field, take);
+}
+
+void notifyEveryEdit(QWidget *root, QObject *context, const std::function<void()> &edited)
+{
+    const auto checkBoxes = root->findChildren<QCheckBox *>();
+    for (QCheckBox *widget : checkBoxes) {
+        QObject::connect(widget, &QCheckBox::toggled, context, edited);
+    }
+    const auto comboBoxes = root->findChildren<QComboBox *>();
+    for (QComboBox *widget : comboBoxes) {
+        QObject::connect(widget, qOverload<int>(&QComboBox::currentIndexChanged), context, edited);
+    }
+    const auto spinBoxes = root->findChildren<QSpinBox *>();
+    for (QSpinBox *widget : spinBoxes) {
+        QObject::connect(widget, qOverload<int>(&QSpinBox::valueChanged), context, edited);
+    }
+    const auto lineEdits = root->findChildren<QLineEdit *>();
+    for (QLineEdit *widget : lineEdits) {
+        keepOnOneLine(widget);
+        QObject::connect(widget, &QLineEdit::textChanged, context, edited);
+    }
+    const auto lists = root->findChildren<AddEditDelTreeWidget *>();
+    for (AddEditDelTreeWidget *widget : lists) {
+        QObject::connect(widget, &AddEditDelTreeWidget::aboutToDeleteItem, context, edited);
+    }
+}
+
+void clearEntries(QWidget *root)
+{
+    const auto checkBoxes = root->findChildren<QCheckBox *>();
+    for (QCheckBox *box : checkBoxes) {
+        const QSignalBlocker blocker(box);
+        box->setTristate(false);
+        box->setChecked(false);
+    }
+    const auto lineEdits = root->findChildren<QLineEdit *>();
+    for (QLineEdit *edit : lineEdits) {
+        const QSignalBlocker blocker(edit);
+        edit->clear();
+    }
+    const auto lists = root->findChildren<QListWidget *>();
+    for (QListWidget *list : lists) {
+        const QSignalBlocker blocker(list);
+        for (int i = 0; i < list->count(); ++i) {
+            list->item(i)->setCheckState(Qt::Unchecked);
+        }
+    }
 }

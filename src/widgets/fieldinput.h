@@ -47,3 +47,16 @@ QLabel *showProblemBelow(QLineEdit *field, QString (*check)(const QString &));
  * while the rest of it is still being edited.
  */
 void takeOnEnter(QLineEdit *field, const std::function<void()> &take);
+
+/**
+ * `edited` runs whenever a field under `root` (those there now) is edited: a check box
+ * toggled, a choice or number changed, a text typed (each line field kept on one line too), a
+ * row of an add/edit/delete list about to go.
+ */
+void notifyEveryEdit(QWidget *root, QObject *context, const std::function<void()> &edited);
+
+/**
+ * Empties the fields under `root` without telling anyone: check boxes and the items of check
+ * lists unchecked (not partly), line fields cleared.
+ */
+void clearEntries(QWidget *root);

@@ -6,6 +6,12 @@
 #include "server/backgroundtransfer.h"
 #include "server/serversession.h"
 
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+
 class BackgroundTransfer;
 class QAbstractButton;
 class QWidget;
@@ -56,8 +62,16 @@ class BusyWaiter : public ServerSession::Waiter
 public:
     BusyWaiter(QWidget *widget, QAbstractButton *cancel);
     bool wait(BackgroundTransfer &job, bool cancellable) override;
+    /**
+     * While a wait is on, `operation` is kept (once per `name`) to run when the window's
+     * thread is free again, and true is returned: what the host asks for while the page waits
+     * (a load, a store) comes after the wait instead of inside it.
+     */
+    bool deferWhileWaiting(const QString &name, const std::function<void()> &operation);
 
 private:
     QWidget *m_widget;
     QAbstractButton *m_cancel;
+    int m_waiting = 0;
+    QList<QPair<QString, std::function<void()>>> m_deferred;
 };

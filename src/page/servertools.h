@@ -11,7 +11,7 @@
 #include <optional>
 
 class FileEditor;
-class FormFile;
+class FormUpload;
 class LogsWindow;
 class ServerSession;
 class QPushButton;
@@ -21,12 +21,12 @@ class QWidget;
  * The buttons that act on the session's server beside the form: "Connect..." chooses another
  * server, "Edit File..." edits the whole file as text and "Logs..." reads the server's logs.
  */
-class ServerButtons : public QObject
+class ServerTools : public QObject
 {
     Q_OBJECT
 
 public:
-    ServerButtons(ServerSession *session, FormFile *form, QWidget *page);
+    ServerTools(ServerSession *session, FormUpload *form, QWidget *page);
 
     QPushButton *connectButton() const;
     QPushButton *editButton() const;
@@ -59,7 +59,7 @@ private:
     void loadedChanged(bool loaded);
 
     ServerSession *m_session;
-    FormFile *m_form;
+    FormUpload *m_form;
     QWidget *m_page;
     bool m_changed = false;
     // What became of the last store, as the session told it.

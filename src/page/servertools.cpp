@@ -1,13 +1,13 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "page/serverbuttons.h"
+#include "page/servertools.h"
 
 #include "dialogs/connectdialog.h"
 #include "page/fileeditor.h"
-#include "page/formfile.h"
+#include "page/formupload.h"
 #include "page/logswindow.h"
-#include "server/common.h"
+#include "server/passwordcallback.h"
 #include "server/serverchoice.h"
 #include "server/serversession.h"
 
@@ -17,7 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-ServerButtons::ServerButtons(ServerSession *session, FormFile *form, QWidget *page)
+ServerTools::ServerTools(ServerSession *session, FormUpload *form, QWidget *page)
     : QObject(page)
     , m_session(session)
     , m_form(form)
@@ -37,46 +37,46 @@ ServerButtons::ServerButtons(ServerSession *session, FormFile *form, QWidget *pa
     }
     m_edit->setEnabled(false);
     m_logs->setEnabled(false);
-    connect(m_connect, &QPushButton::clicked, this, &ServerButtons::chooseServer);
-    connect(m_edit, &QPushButton::clicked, this, &ServerButtons::editFile);
-    connect(m_logs, &QPushButton::clicked, this, &ServerButtons::showLogs);
-    connect(m_session, &ServerSession::loadedChanged, this, &ServerButtons::loadedChanged);
+    connect(m_connect, &QPushButton::clicked, this, &ServerTools::chooseServer);
+    connect(m_edit, &QPushButton::clicked, this, &ServerTools::editFile);
+    connect(m_logs, &QPushButton::clicked, this, &ServerTools::showLogs);
+    connect(m_session, &ServerSession::loadedChanged, this, &ServerTools::loadedChanged);
     connect(m_session, &ServerSession::storeFinished, this, [this](const StoreSequence::Outcome &outcome) {
         m_outcome = outcome;
     });
 }
 
-QPushButton *ServerButtons::connectButton() const
+QPushButton *ServerTools::connectButton() const
 {
     return m_connect;
 }
 
-QPushButton *ServerButtons::editButton() const
+QPushButton *ServerTools::editButton() const
 {
     return m_edit;
 }
 
-QPushButton *ServerButtons::logsButton() const
+QPushButton *ServerTools::logsButton() const
 {
     return m_logs;
 }
 
-FileEditor *ServerButtons::editor() const
+FileEditor *ServerTools::editor() const
 {
     return m_editor;
 }
 
-LogsWindow *ServerButtons::logsWindow() const
+LogsWindow *ServerTools::logsWindow() const
 {
     return m_logsWindow;
 }
 
-void ServerButtons::track(bool changed)
+void ServerTools::track(bool changed)
 {
     m_changed = changed;
 }
 
-void ServerButtons::loadedChanged(bool loaded)
+void ServerTools::loadedChanged(bool loaded)
 {
     // Filling the form marks it changed on the way; what it shows now is the server's file.
     if (loaded) {
@@ -86,7 +86,7 @@ void ServerButtons::loadedChanged(bool loaded)
     m_logs->setEnabled(loaded);
 }
 
-bool ServerButtons::settleEdits()
+bool ServerTools::settleEdits()
 {
     if (!m_changed) {
         return true;
@@ -117,7 +117,7 @@ bool ServerButtons::settleEdits()
     return m_outcome && m_outcome->stored;
 }
 
-bool ServerButtons::chooseServer()
+bool ServerTools::chooseServer()
 {
     const ServerTransfer::Target current = m_session->target();
     QStringList problems;
@@ -162,17 +162,17 @@ bool ServerButtons::chooseServer()
     return true;
 }
 
-void ServerButtons::editFile()
+void ServerTools::editFile()
 {
     // The server's own bytes while the form has no edits, so that lines nobody typed in keep
     // every byte; with edits, what Apply would upload.
     FileEditor editor(m_changed ? m_form->uploadBytes() : m_session->serverBytes(), m_session, m_page);
-    connect(&editor, &FileEditor::storeRequested, this, &ServerButtons::storeRequested);
+    connect(&editor, &FileEditor::storeRequested, this, &ServerTools::storeRequested);
     m_editor = &editor;
     editor.exec();
 }
 
-void ServerButtons::showLogs()
+void ServerTools::showLogs()
 {
     if (!m_logsWindow) {
         m_logsWindow = new LogsWindow(m_session->target(), m_page);

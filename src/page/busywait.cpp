@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "widgets/busywait.h"
+#include "page/busywait.h"
 
 #include "server/backgroundtransfer.h"
 
@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace
 {
@@ -171,5 +173,30 @@ BusyWaiter::BusyWaiter(QWidget *widget, QAbstractButton *cancel)
 
 bool BusyWaiter::wait(BackgroundTransfer &job, bool cancellable)
 {
-    return BusyWait::wait(job, m_widget->window(), cancellable ? m_cancel : nullptr, cancellable ? BusyWait::Cancel::Allowed : BusyWait::Cancel::NotAllowed);
+    ++m_waiting;
+    const bool finished =
+        BusyWait::wait(job, m_widget->window(), cancellable ? m_cancel : nullptr, cancellable ? BusyWait::Cancel::Allowed : BusyWait::Cancel::NotAllowed);
+    // Posted, not run: a fetch or store that waits again before it returns gets them back in
+    // its next wait, which defers them once more.
+    if (--m_waiting == 0) {
+        const auto deferred = std::exchange(m_deferred, {});
+        for (const auto &operation : deferred) {
+            QTimer::singleShot(0, m_widget, operation.second);
+        }
+    }
+    return finished;
+}
+
+bool BusyWaiter::deferWhileWaiting(const QString &name, const std::function<void()> &operation)
+{
+    if (m_waiting == 0) {
+        return false;
+    }
+    const bool known = std::any_of(m_deferred.cbegin(), m_deferred.cend(), [&name](const auto &deferred) {
+        return deferred.first == name;
+    });
+    if (!known) {
+        m_deferred.append({name, operation});
+    }
+    return true;
 }

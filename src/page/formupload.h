@@ -8,10 +8,10 @@
 #include <QStringList>
 
 /** What the page's form would store, as the units beside the form see it. */
-class FormFile
+class FormUpload
 {
 public:
-    virtual ~FormFile() = default;
+    virtual ~FormUpload() = default;
     /** The bytes Apply would upload now. */
     virtual QByteArray uploadBytes() = 0;
     /**

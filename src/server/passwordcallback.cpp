@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Zarvo CUPS settings developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "server/common.h"
+#include "server/passwordcallback.h"
 
 #include "kcm_cups_debug.h"
 #include "server/servertransfer.h"

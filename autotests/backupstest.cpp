@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void noWritingThroughLinks();
     void rootKeepsOutOfOtherUsersFolders();
     void fullDiskRefusesTheStore();
+    void noBackupWithoutItsNote();
     void notesGoWithTheirBackups();
 
 private:
@@ -225,7 +227,7 @@ void BackupsTest::noWritingThroughLinks()
 void BackupsTest::rootKeepsOutOfOtherUsersFolders()
 {
     if (::geteuid() != 0) {
-        QSKIP("a question for root only");
+        QFAIL("the tests run as root");
     }
     // As with sudo and the caller's HOME: the data folder is in a home that belongs to nobody.
     const QString home = m_dataHome->filePath(QStringLiteral("home"));
@@ -249,12 +251,12 @@ void BackupsTest::rootKeepsOutOfOtherUsersFolders()
 void BackupsTest::fullDiskRefusesTheStore()
 {
     if (::geteuid() != 0) {
-        QSKIP("needs root for a small tmpfs");
+        QFAIL("the tests run as root (they mount a small tmpfs)");
     }
     const QString full = m_dataHome->filePath(QStringLiteral("full"));
     QVERIFY(QDir().mkpath(full));
     if (::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", 0, "size=512k") != 0) {
-        QSKIP("no tmpfs could be mounted here (run the test in a mount namespace of its own)");
+        QFAIL("no tmpfs could be mounted here (the test runs in a mount namespace of its own: unshare -m)");
     }
     qputenv("XDG_DATA_HOME", QFile::encodeName(full));
     const QString server = QString::fromLatin1(TestScheduler::address(QStringLiteral("open")));
@@ -290,6 +292,54 @@ void BackupsTest::fullDiskRefusesTheStore()
     QVERIFY2(errors.first().contains(QString::fromLocal8Bit(strerror(ENOSPC))), qPrintable(errors.first()));
     QVERIFY(TestScheduler::serverFile(QStringLiteral("open")).contains("\nMaxJobs 700\n"));
     QVERIFY(!page.findChild<QLabel *>(QStringLiteral("lbState"))->text().contains(QStringLiteral("Stored")));
+}
+
+void BackupsTest::noBackupWithoutItsNote()
+{
+    if (::geteuid() != 0) {
+        QFAIL("the tests run as root (they mount a small tmpfs)");
+    }
+    const QString small = m_dataHome->filePath(QStringLiteral("few-files"));
+    QVERIFY(QDir().mkpath(small));
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=512k,nr_inodes=64") != 0) {
+        QFAIL("no tmpfs could be mounted here (the test runs in a mount namespace of its own: unshare -m)");
+    }
+    const auto unmount = qScopeGuard([&small] {
+        ::umount(QFile::encodeName(small).constData());
+    });
+    qputenv("XDG_DATA_HOME", QFile::encodeName(small));
+    const QString server = QStringLiteral("few-files.example:631");
+    Backups::Note note;
+    note.queues << QueueChange{QStringLiteral("office"),
+                               false,
+                               QStringLiteral("default"),
+                               QStringLiteral("authenticated"),
+                               QStringLiteral("stop-printer"),
+                               QStringLiteral("stop-printer")};
+    QString error;
+    // The folders are made; then every file the disk can still hold but one is taken.
+    const QString first = Backups::save(server, "MaxJobs 1\n", &error, note);
+    QVERIFY2(!first.isEmpty(), qPrintable(error));
+    Backups::remove(first);
+    QStringList fillers;
+    for (int i = 0;; ++i) {
+        QFile filler(QDir(small).filePath(QStringLiteral("filler-%1").arg(i)));
+        if (!filler.open(QIODevice::WriteOnly)) {
+            break;
+        }
+        fillers << filler.fileName();
+    }
+    QVERIFY(fillers.size() > 1);
+    QVERIFY(QFile::remove(fillers.takeLast()));
+    // Room for one of the two files only: either no backup, or one with its note.
+    const QString path = Backups::save(server, "MaxJobs 2\n", &error, note);
+    if (!path.isEmpty()) {
+        const Backups::Entry entry = Backups::list(server).value(0);
+        QCOMPARE(entry.path, path);
+        QVERIFY2(entry.note.known && entry.note.queues == note.queues, "a backup without its note");
+    } else {
+        QVERIFY(Backups::list(server).isEmpty());
+    }
 }
 
 void BackupsTest::notesGoWithTheirBackups()

@@ -9,6 +9,7 @@
 #include "config/commonsettings.h"
 #include "config/accessrules.h"
 #include "config/confignode.h"
+#include "loadedpage.h"
 #include "modaldriver.h"
 #include "page/cups_configuration_module.h"
 #include "responder.h"
@@ -340,14 +341,12 @@ void CommonSettingsTest::endToEnd()
     TestScheduler::use(QStringLiteral("open"));
     QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
     const QByteArray listen = TestScheduler::listenLine(QStringLiteral("open"));
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"),
-                                         listen
+    LoadedPage page(listen
                                              + "# sharing\nBrowsing No\nLogLevel info\n<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
                                                "<Location /admin/conf>\n  Order allow,deny\n</Location>\n<Policy default>\n  # cancelling\n  <Limit "
                                                "Cancel-Job>\n    Require user @OWNER @SYSTEM\n  </Limit>\n"
-                                               "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"));
-    CupsConfigurationModule page;
-    page.access();
+                                               "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+    QVERIFY(page.isLoaded());
     QVERIFY(page.session()->isLoaded());
     for (const char *name : {"chbSharePrinters", "chbRemoteAdmin", "chbUserCancelAny", "chbDebugLogging"}) {
         page.findChild<QCheckBox *>(QLatin1String(name))->click();
@@ -474,12 +473,10 @@ void CommonSettingsTest::partlyCheckedSwitchAnswersEveryClick()
     TestScheduler::use(QStringLiteral("open"));
     QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
     const QByteArray listen = TestScheduler::listenLine(QStringLiteral("open"));
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"),
-                                         listen + "Listen 127.0.0.2:" + QByteArray::number(TestScheduler::port(QStringLiteral("open")))
+    LoadedPage page(listen + "Listen 127.0.0.2:" + QByteArray::number(TestScheduler::port(QStringLiteral("open")))
                                              + "\nBrowsing Yes\n<Location />\n  Order allow,deny\n  Allow @LOCAL\n  Allow 10.20.30.0/24\n</Location>\n"
-                                               "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"));
-    CupsConfigurationModule page;
-    page.access();
+                                               "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+    QVERIFY(page.isLoaded());
     QVERIFY(page.session()->isLoaded());
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -567,6 +564,19 @@ void CommonSettingsTest::summaryReadsEveryRule_data()
                "also name not 10.0.0.0/8; this switch cannot show that. \"Allow remote administration\" is partly checked: The rules for "
                "administration name particular networks or hosts (not 10.0.0.0/8); this switch cannot show that.")
         << Qt::PartiallyChecked << Qt::PartiallyChecked;
+    // localhost is this computer, however it is written.
+    QTest::newRow("Allow localhost in / and /admin") << open
+            + "<Location />\n  Order allow,deny\n  Allow localhost\n</Location>\n<Location /admin>\n  Order allow,deny\n  Allow localhost\n</Location>\n"
+                                                     << QStringLiteral("Printing allowed from: this computer only. Administration: this computer only.")
+                                                     << Qt::Checked << Qt::Unchecked;
+    // The click lets other computers administer: a Deny it kept would leave it partly checked.
+    QTest::newRow("a Deny in /admin")
+        << open + "<Location />\n  Order allow,deny\n</Location>\n<Location /admin>\n  Order allow,deny\n  Allow @LOCAL\n  Deny 10.0.0.0/8\n</Location>\n"
+        << QStringLiteral(
+               "Printing allowed from: this computer only. Administration: this computer and the local network, except 10.0.0.0/8. \"Allow "
+               "remote administration\" is partly checked: The rules for administration name particular networks or hosts (not 10.0.0.0/8); this "
+               "switch cannot show that.")
+        << Qt::Checked << Qt::PartiallyChecked;
     // A <Limit> of a location is a rule of its own for its methods: here storing the file.
     QTest::newRow("a limit for storing the configuration")
         << open + "<Location />\n  Order allow,deny\n</Location>\n<Location /admin/conf>\n  Order allow,deny\n  <Limit PUT>\n    Allow @LOCAL\n  </Limit>\n"

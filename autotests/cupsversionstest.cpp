@@ -39,6 +39,9 @@ void CupsVersionsTest::withoutEffect_data()
     QTest::newRow("moved in 2.2.8") << QStringLiteral("SetEnv") << QStringLiteral("2.2.8") << moved.arg(QStringLiteral("SetEnv"), QStringLiteral("2.2.8"));
     QTest::newRow("before its move") << QStringLiteral("SetEnv") << QStringLiteral("2.2.7") << QString();
     QTest::newRow("browsing of 1.x") << QStringLiteral("BrowseOrder") << QStringLiteral("2.2") << QStringLiteral("BrowseOrder: removed in CUPS 1.6.0");
+    // Removed in a x.y.0 release: every server of that series lacks it.
+    QTest::newRow("removed in 2.4.0, a 2.4 of any patch level")
+        << QStringLiteral("ListenBackLog") << QStringLiteral("2.4") << QStringLiteral("ListenBackLog: removed in CUPS 2.4.0");
     QTest::newRow("browsing on 1.5") << QStringLiteral("BrowseOrder") << QStringLiteral("1.5") << QString();
     QTest::newRow("moved, then removed") << QStringLiteral("FontPath") << QStringLiteral("2.4.2") << QStringLiteral("FontPath: removed in CUPS 2.4.0");
     QTest::newRow("moved, not yet removed") << QStringLiteral("FontPath") << QStringLiteral("2.3")
@@ -83,7 +86,7 @@ void CupsVersionsTest::otherVersion()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin"), QStringLiteral("/sbin")})
             .isEmpty()) {
-        QSKIP("no scheduler on this computer");
+        QFAIL("no CUPS scheduler on this computer: the set-up installs one (cups)");
     }
     // This computer's scheduler is the one its libcups came with.
     const QString local = QStringLiteral("%1.%2.%3").arg(CUPS_VERSION_MAJOR).arg(CUPS_VERSION_MINOR).arg(CUPS_VERSION_PATCH);

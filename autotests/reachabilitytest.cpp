@@ -58,6 +58,9 @@ void ReachabilityTest::lost_data()
     Reachability::Page tls = page(QStringLiteral("localhost"));
     tls.encryptsAlways = true;
     QTest::newRow("SSLListen, page with TLS") << file("SSLListen *:631", stockConf) << tls << false << false;
+    // The loaded file listens on every address ("*"): a page elsewhere loses its way in.
+    QTest::newRow("every address to loopback, page elsewhere")
+        << file("Listen localhost:631", stockConf) << page(QStringLiteral("printhost.example.com")) << true << false;
     QTest::newRow("socket gone") << file("Listen *:631", stockConf) << page(QStringLiteral("/run/cups/cups.sock")) << true << false;
     QTest::newRow("a user nobody is") << file(listen, "  AuthType Default\n  Require user nosuchuser\n  Order allow,deny\n  Allow @LOCAL")
                                       << page(QStringLiteral("localhost")) << false << true;

@@ -182,15 +182,14 @@ void ServerAccessTest::cleanup()
 
 void ServerAccessTest::loadFillsThePage()
 {
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"),
-                                         serverText("LogLevel debug\nMaxJobs 700\nServerName printhost\nKeepAlive Off\n"
-                                                    "SSLOptions DenyTLS1.0\nMaxLogSize 2m\n"
-                                                    "<Location /admin>\n  Order allow,deny\n</Location>\n"
-                                                    "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
-                                                    "<Policy strict>\n  <Limit All>\n    Require user @SYSTEM\n  </Limit>\n</Policy>\n"
-                                                    "DefaultPolicy strict\n")));
-    CupsConfigurationModule page;
-    page.access();
+    LoadedPage page(
+        serverText("LogLevel debug\nMaxJobs 700\nServerName printhost\nKeepAlive Off\n"
+                   "SSLOptions DenyTLS1.0\nMaxLogSize 2m\n"
+                   "<Location /admin>\n  Order allow,deny\n</Location>\n"
+                   "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+                   "<Policy strict>\n  <Limit All>\n    Require user @SYSTEM\n  </Limit>\n</Policy>\n"
+                   "DefaultPolicy strict\n"));
+    QVERIFY(page.isLoaded());
 
     QCOMPARE(messageCount(page), 0);
     QVERIFY(page.session()->isLoaded());
@@ -455,6 +454,17 @@ void ServerAccessTest::queuePolicies()
     QCOMPARE(queueAttribute("ipp://localhost/printers/hall", "printer-op-policy"), QStringLiteral("default"));
     QCOMPARE(queueAttribute("ipp://localhost/printers/office", "printer-error-policy"), QStringLiteral("abort-job"));
 
+    // Only the error policy changed meanwhile: that is another administrator's change too.
+    const StoreSequence::Outcome errorDrift = page.session()->store(
+        ConfigNode::fromFileData(stored),
+        stored,
+        {QueueChange{QStringLiteral("office"), false, QStringLiteral("authenticated"), QStringLiteral("default"), stop, QStringLiteral("retry-job")}});
+    QCOMPARE(errorDrift.queues.size(), 1);
+    QVERIFY(!errorDrift.queues.at(0).took);
+    QVERIFY2(errorDrift.messages.value(0).text.contains(QStringLiteral("error policy \"abort-job\"")), qPrintable(errorDrift.messages.value(0).text));
+    QCOMPARE(queueAttribute("ipp://localhost/printers/office", "printer-op-policy"), QStringLiteral("authenticated"));
+    QCOMPARE(queueAttribute("ipp://localhost/printers/office", "printer-error-policy"), QStringLiteral("abort-job"));
+
     // The backup of the store says what it changed, and gives the queue its policies back.
     QString note;
     QString offer;
@@ -541,11 +551,10 @@ void ServerAccessTest::storeWithoutEdits()
 
 void ServerAccessTest::editsArrive()
 {
-    QVERIFY(TestScheduler::setServerFile(QStringLiteral("open"),
-                                         serverText("MaxJobs 700\n<Location /admin>\n  Order allow,deny\n</Location>\n"
-                                                    "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")));
-    CupsConfigurationModule page;
-    page.access();
+    LoadedPage page(
+        serverText("MaxJobs 700\n<Location /admin>\n  Order allow,deny\n</Location>\n"
+                   "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"));
+    QVERIFY(page.isLoaded());
 
     widget<QSpinBox>(page, "sbMaxJobs")->setValue(800);
     widget<QCheckBox>(page, "chbKeepAlive")->setChecked(false);

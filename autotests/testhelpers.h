@@ -38,8 +38,9 @@ inline QByteArray corpus(const char *name)
 
 /**
  * The windows a test function left behind once deferred deletions ran: every top-level
- * widget of this program's own classes, and every other one still shown (Qt keeps hidden ones
- * and KDE's own, such as the desktop widget and the tool tip label). Empty when none is left.
+ * widget of this program's own classes, every dialog, and every other one still shown (Qt
+ * and KDE keep hidden ones of their own, such as the desktop widget and the tool tip label).
+ * Empty when none is left.
  */
 inline QStringList windowsLeft()
 {
@@ -49,7 +50,7 @@ inline QStringList windowsLeft()
     for (const QWidget *window : windows) {
         const QString type = QString::fromLatin1(window->metaObject()->className());
         const bool qtOwn = type.startsWith(QLatin1Char('Q')) || type.startsWith(QLatin1Char('K'));
-        if (window->isVisible() || !qtOwn) {
+        if (window->isVisible() || !qtOwn || window->inherits("QDialog")) {
             left << QStringLiteral("%1 \"%2\"").arg(type, window->windowTitle());
         }
     }

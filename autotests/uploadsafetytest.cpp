@@ -258,7 +258,7 @@ void UploadSafetyTest::newFaultInAFileThatFails()
 void UploadSafetyTest::checkTouchesNoSystemFolder()
 {
     if (!s_privateMounts) {
-        QSKIP("needs root for a private mount namespace");
+        QFAIL("the tests run as root, in a private mount namespace of their own (unshare -m)");
     }
     // Throwaway folders, as restrictive as can be, in place of the real ones.
     QStringList folders;
@@ -329,7 +329,7 @@ void UploadSafetyTest::checkWithoutVerdict()
 void UploadSafetyTest::fullTemporaryFolder()
 {
     if (!s_privateMounts) {
-        QSKIP("needs root for a private mount namespace");
+        QFAIL("the tests run as root, in a private mount namespace of their own (unshare -m)");
     }
     QTemporaryDir dir;
     QVERIFY(mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, "size=8k") == 0);

@@ -296,14 +296,31 @@ void CommonSettingsTest::likeLibcups()
         for (const QString &comment : comments(current)) {
             QVERIFY2(kept.contains(comment), qPrintable(comment));
         }
+        // The rules of the locations are libcups' too: every one where both agree on every
+        // switch, and otherwise those of the switch clicked (libcups' side effect changed
+        // the others).
+        QList<const char *> paths{"/", "/admin", "/admin/conf"};
         if (ourSettings != theirSettings) {
-            qInfo() << "differs from libcups in round" << round << ourSettings << theirSettings;
+            paths = which == CommonSettings::RemoteAdmin                                       ? QList<const char *>{"/admin", "/admin/conf"}
+                : which == CommonSettings::SharePrinters || which == CommonSettings::RemoteAny ? QList<const char *>{"/"}
+                                                                                               : QList<const char *>{};
         }
-        // Where both agree on every switch, the rules of the locations are the same too.
-        if (ourSettings == theirSettings) {
-            for (const char *path : {"/", "/admin", "/admin/conf"}) {
-                QCOMPARE(allows(ours, QLatin1String(path)), allows(theirs, QLatin1String(path)));
-            }
+        // Three differences are the page's own: "Allow all" is added after the rules it
+        // overrides (libcups drops them; everyone may, either way) and taken back alone, and a
+        // "/" another switch still needs stays as it was, which the summary says.
+        const QString summary = page.findChild<QLabel *>(QStringLiteral("lAccessSummary"))->text();
+        for (const char *path : paths) {
+            const QStringList ourAllows = allows(ours, QLatin1String(path));
+            const QStringList theirAllows = allows(theirs, QLatin1String(path));
+            const bool everyone = ourAllows.contains(QStringLiteral("all")) && theirAllows.contains(QStringLiteral("all"));
+            const bool keptForAnother =
+                ourAllows == allows(current, QLatin1String(path)) && summary.contains(QStringLiteral("other computers can still print"));
+            // The Internet box takes back only its own "Allow all": "/" is as the file had it.
+            const bool ownLineOnly = which == CommonSettings::RemoteAny && round == 1 && ourAllows == allows(file, QLatin1String(path));
+            QVERIFY2(ourAllows == theirAllows || everyone || keptForAnother || ownLineOnly,
+                     qPrintable(QStringLiteral("round %1, %2: ours %3, libcups %4; %5")
+                                    .arg(round)
+                                    .arg(QLatin1String(path), ourAllows.join(QLatin1Char(' ')), theirAllows.join(QLatin1Char(' ')), summary)));
         }
         current = ours;
     }

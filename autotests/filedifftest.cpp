@@ -75,6 +75,10 @@ void FileDiffTest::changedParts_data()
         << QStringList{QStringLiteral("MaxJobs"), QStringLiteral("Policy default"), QStringLiteral("Location /admin")};
     QTest::newRow("inside a block") << QByteArray(policy) << QByteArray(policy).replace("deny,allow", "allow,deny")
                                     << QStringList{QStringLiteral("Policy default")};
+    // Blocks are told apart by their value: one location of two changed.
+    QTest::newRow("one of two locations") << QByteArray("<Location />\n  Order allow,deny\n</Location>\n<Location /admin>\n  Order allow,deny\n</Location>\n")
+                                          << QByteArray("<Location />\n  Order allow,deny\n</Location>\n<Location /admin>\n  Order deny,allow\n</Location>\n")
+                                          << QStringList{QStringLiteral("Location /admin")};
     QTest::newRow("a repeated directive") << QByteArray("Listen a:631\nListen b:631\n") << QByteArray("Listen a:631\n")
                                           << QStringList{QStringLiteral("Listen")};
 }

@@ -55,7 +55,11 @@ int messageCount(const CupsConfigurationModule &page)
 }
 
 // An administrative IPP request to the open scheduler; true when it succeeded.
-bool adminRequest(ipp_op_t operation, const QByteArray &uri, const QByteArray &member = QByteArray(), const QByteArray &policy = QByteArray())
+bool adminRequest(ipp_op_t operation,
+                  const QByteArray &uri,
+                  const QByteArray &member = QByteArray(),
+                  const QByteArray &policy = QByteArray(),
+                  const QByteArray &errorPolicy = QByteArray())
 {
     http_t *http = httpConnect2("127.0.0.1", TestScheduler::port(QStringLiteral("open")), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 3000, nullptr);
     if (!http) {
@@ -64,7 +68,9 @@ bool adminRequest(ipp_op_t operation, const QByteArray &uri, const QByteArray &m
     ipp_t *request = ippNewRequest(operation);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, "root");
-    if (!policy.isEmpty()) {
+    if (!errorPolicy.isEmpty()) {
+        ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-error-policy", nullptr, errorPolicy.constData());
+    } else if (!policy.isEmpty()) {
         ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-op-policy", nullptr, policy.constData());
     } else if (operation == IPP_OP_CUPS_ADD_MODIFY_PRINTER) {
         ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, "ipp://127.0.0.1:1/ipp/print");
@@ -128,6 +134,29 @@ QByteArray serverText(const QByteArray &extra)
 }
 }
 
+// The "open" scheduler with the policy default, the printers office and hall and the class
+// lab, all following it; the queues are removed again when it goes.
+class ServerQueues
+{
+public:
+    /** `more`: policies the file has beside "default". */
+    explicit ServerQueues(const QByteArray &more = QByteArray())
+    {
+        // New printers take the server's ErrorPolicy (its build's default otherwise).
+        runFile(serverText("ErrorPolicy stop-printer\n<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n" + more));
+        ready = !QTest::currentTestFailed() && adminRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, "ipp://localhost/printers/office")
+            && adminRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, "ipp://localhost/printers/hall")
+            && adminRequest(IPP_OP_CUPS_ADD_MODIFY_CLASS, "ipp://localhost/classes/lab", "ipp://localhost/printers/office");
+    }
+    ~ServerQueues()
+    {
+        adminRequest(IPP_OP_CUPS_DELETE_CLASS, "ipp://localhost/classes/lab");
+        adminRequest(IPP_OP_CUPS_DELETE_PRINTER, "ipp://localhost/printers/office");
+        adminRequest(IPP_OP_CUPS_DELETE_PRINTER, "ipp://localhost/printers/hall");
+    }
+    bool ready = false;
+};
+
 class ServerAccessTest : public QObject
 {
     Q_OBJECT
@@ -144,6 +173,8 @@ private Q_SLOTS:
     void settingsCenter();
     void queuesAsLocationPaths();
     void queuePolicies();
+    void queueChangesRefusedByName();
+    void renamedPolicyTakesItsQueues();
     void fetchFailures_data();
     void fetchFailures();
     void silentServer();
@@ -307,20 +338,8 @@ void ServerAccessTest::queuesAsLocationPaths()
 void ServerAccessTest::queuePolicies()
 {
     QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
-    // New printers take the server's ErrorPolicy (its build's default otherwise).
-    const QByteArray open = "ErrorPolicy stop-printer\n<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
-    runFile(serverText(open));
-    if (QTest::currentTestFailed()) {
-        return;
-    }
-    QVERIFY2(adminRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, "ipp://localhost/printers/office"), cupsLastErrorString());
-    QVERIFY2(adminRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, "ipp://localhost/printers/hall"), cupsLastErrorString());
-    QVERIFY2(adminRequest(IPP_OP_CUPS_ADD_MODIFY_CLASS, "ipp://localhost/classes/lab", "ipp://localhost/printers/office"), cupsLastErrorString());
-    const auto removeQueues = qScopeGuard([]() {
-        adminRequest(IPP_OP_CUPS_DELETE_CLASS, "ipp://localhost/classes/lab");
-        adminRequest(IPP_OP_CUPS_DELETE_PRINTER, "ipp://localhost/printers/office");
-        adminRequest(IPP_OP_CUPS_DELETE_PRINTER, "ipp://localhost/printers/hall");
-    });
+    const ServerQueues server;
+    QVERIFY2(server.ready, cupsLastErrorString());
 
     CupsConfigurationModule page;
     page.access();
@@ -429,6 +448,44 @@ void ServerAccessTest::queuePolicies()
     QCOMPARE(rows(queues).value(0), QStringLiteral("hall | Printer | default | stop-printer"));
     QVERIFY(page.queueChanges().isEmpty());
 
+    // The backup of the store says what it changed, and gives the queue its policies back.
+    QString note;
+    QString offer;
+    whenShown<RestoreDialog>([&](RestoreDialog *dialog) {
+        auto list = dialog->findChild<QTreeWidget *>(QStringLiteral("twBackups"));
+        // The refused change left no backup: the newest is Apply's.
+        list->setCurrentItem(list->topLevelItem(0));
+        note = list->topLevelItem(0)->text(4);
+        offer = dialog->findChild<QCheckBox *>(QStringLiteral("chbRestoreQueues"))->text().remove(QLatin1Char('&')) + QLatin1Char(' ')
+            + dialog->findChild<QListWidget *>(QStringLiteral("lwRestoreQueues"))->item(0)->text();
+        // With ZARVO_SHOT_DIR set, a picture of it.
+        if (const QString dir = qEnvironmentVariable("ZARVO_SHOT_DIR"); !dir.isEmpty()) {
+            dialog->grab().save(QDir(dir).filePath(QStringLiteral("restore-dialog.png")));
+        }
+        dialog->findChild<QPushButton *>(QStringLiteral("pbRestoreChosen"))->click();
+    });
+    page.findChild<QPushButton *>(QStringLiteral("pbRestore"))->click();
+    QCOMPARE(note, QStringLiteral("Policy authenticated; queue office"));
+    QCOMPARE(offer,
+             QStringLiteral("Also give the queue back its earlier policies: Queue office: operation policy authenticated → default, error policy abort-job → "
+                            "stop-printer"));
+    QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
+    QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), beforeApply);
+    QCOMPARE(queueAttribute("ipp://localhost/printers/office", "printer-op-policy"), QStringLiteral("default"));
+    QCOMPARE(queueAttribute("ipp://localhost/printers/office", "printer-error-policy"), QStringLiteral("stop-printer"));
+}
+
+void ServerAccessTest::queueChangesRefusedByName()
+{
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+    const ServerQueues server("<Policy authenticated>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+    QVERIFY2(server.ready, cupsLastErrorString());
+    // Another administrator set office to other policies after the page showed it.
+    QVERIFY2(adminRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, "ipp://localhost/printers/office", QByteArray(), "authenticated"), cupsLastErrorString());
+    QVERIFY2(adminRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, "ipp://localhost/printers/office", QByteArray(), QByteArray(), "abort-job"), cupsLastErrorString());
+    LoadedPage page(TestScheduler::serverFile(QStringLiteral("open")));
+    QVERIFY(page.isLoaded());
+
     // A change the server refuses is reported by name, and so is one made against policies
     // the queue no longer has (office changed since); the file stays as it is.
     const QByteArray stored = TestScheduler::serverFile(QStringLiteral("open"));
@@ -464,33 +521,17 @@ void ServerAccessTest::queuePolicies()
     QVERIFY2(errorDrift.messages.value(0).text.contains(QStringLiteral("error policy \"abort-job\"")), qPrintable(errorDrift.messages.value(0).text));
     QCOMPARE(queueAttribute("ipp://localhost/printers/office", "printer-op-policy"), QStringLiteral("authenticated"));
     QCOMPARE(queueAttribute("ipp://localhost/printers/office", "printer-error-policy"), QStringLiteral("abort-job"));
+}
 
-    // The backup of the store says what it changed, and gives the queue its policies back.
-    QString note;
-    QString offer;
-    whenShown<RestoreDialog>([&](RestoreDialog *dialog) {
-        auto list = dialog->findChild<QTreeWidget *>(QStringLiteral("twBackups"));
-        // The refused change left no backup: the newest is Apply's.
-        list->setCurrentItem(list->topLevelItem(0));
-        note = list->topLevelItem(0)->text(4);
-        offer = dialog->findChild<QCheckBox *>(QStringLiteral("chbRestoreQueues"))->text().remove(QLatin1Char('&')) + QLatin1Char(' ')
-            + dialog->findChild<QListWidget *>(QStringLiteral("lwRestoreQueues"))->item(0)->text();
-        // With ZARVO_SHOT_DIR set, a picture of it.
-        if (const QString dir = qEnvironmentVariable("ZARVO_SHOT_DIR"); !dir.isEmpty()) {
-            dialog->grab().save(QDir(dir).filePath(QStringLiteral("restore-dialog.png")));
-        }
-        dialog->findChild<QPushButton *>(QStringLiteral("pbRestoreChosen"))->click();
-    });
-    page.findChild<QPushButton *>(QStringLiteral("pbRestore"))->click();
-    QCOMPARE(note, QStringLiteral("Policy authenticated; queue office"));
-    QCOMPARE(offer,
-             QStringLiteral("Also give the queue back its earlier policies: Queue office: operation policy authenticated → default, error policy abort-job → "
-                            "stop-printer"));
-    QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
-    QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), beforeApply);
-    QCOMPARE(queueAttribute("ipp://localhost/printers/office", "printer-op-policy"), QStringLiteral("default"));
-    QCOMPARE(queueAttribute("ipp://localhost/printers/office", "printer-error-policy"), QStringLiteral("stop-printer"));
-
+void ServerAccessTest::renamedPolicyTakesItsQueues()
+{
+    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
+    const ServerQueues server;
+    QVERIFY2(server.ready, cupsLastErrorString());
+    CupsConfigurationModule page;
+    page.access();
+    auto query = page.findChild<QueueQuery *>();
+    auto policies = widget<AddEditDelTreeWidget>(page, "twPolicy");
     // A policy that gets a new name takes the queues that follow it along.
     QTRY_VERIFY(!query->isRunning());
     whenShown<PolicyDialog>([](PolicyDialog *dialog) {

@@ -467,6 +467,7 @@ void ServerToolsTest::editorKeepsUntouchedBytes_data()
     // One comment line for the scheduler, whatever a text widget makes of its characters.
     QTest::newRow("U+2028") << QByteArray("# hidden \xe2\x80\xa8Listen 127.0.0.2:8631\nMaxJobs 5\n");
     QTest::newRow("U+2029") << QByteArray("# hidden \xe2\x80\xa9Listen 127.0.0.2:8631\nMaxJobs 5\n");
+    QTest::newRow("U+0085") << QByteArray("# next \xc2\x85Listen 127.0.0.2:8631\nMaxJobs 5\n");
     QTest::newRow("U+FDD0") << QByteArray("# mark \xef\xb7\x90 here\nMaxJobs 5\n");
     QTest::newRow("no-break space") << QByteArray(
         "# a\xc2\xa0"
@@ -487,6 +488,12 @@ void ServerToolsTest::editorKeepsUntouchedBytes()
     // Nothing typed: nothing to store, the server's bytes as they are.
     QVERIFY(!editor.isEdited());
     QCOMPARE(editor.bytes(), file);
+    // A character the text widget would take for a line break or a mark of its own is shown
+    // by its name.
+    const QString shown = editor.editor()->toPlainText();
+    for (const char16_t fragile : {u'\u0085', u'\u2028', u'\u2029', u'\uFDD0'}) {
+        QVERIFY2(!shown.contains(QChar(fragile)), qPrintable(QStringLiteral("U+%1 shown as it is").arg(int(fragile), 4, 16, QLatin1Char('0'))));
+    }
     // One line typed: that line changes and no other byte does.
     QTextCursor cursor = editor.editor()->document()->find(QStringLiteral("MaxJobs 5"));
     QVERIFY(!cursor.isNull());

@@ -173,7 +173,7 @@ void SmallScreenTest::noSidewaysScrolling()
     QStringList faults;
     const auto check = [&faults, &page](const QString &where) {
         // Layouts that change with the width settle over a few turns of the event loop.
-        QTest::qWait(50);
+        QVERIFY2(TestHelpers::settle(&page), qPrintable(where + QStringLiteral(": the layouts never settle")));
         const auto areas = page.findChildren<QScrollArea *>();
         for (QScrollArea *area : areas) {
             if (area->isVisible() && area->horizontalScrollBar()->maximum() > 0) {

@@ -86,6 +86,8 @@ private Q_SLOTS:
     void initTestCase();
     void outcomes_data();
     void outcomes();
+    void logSince_data();
+    void logSince();
 
 private:
     QTemporaryDir m_dataHome;
@@ -254,6 +256,33 @@ void StoreOutcomeTest::outcomes()
         const StoreSequence::Outcome undone = back.run(after, ConfigNode::fromData(baseFile()), baseFile());
         QVERIFY2(undone.stored, qPrintable(undone.messages.value(0).text));
     }
+}
+
+void StoreOutcomeTest::logSince_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<qint64>("skipped");
+    QTest::addColumn<qint64>("before");
+    QTest::addColumn<QByteArray>("since");
+    QTest::newRow("whole log") << QByteArray("old\nnew\n") << qint64(0) << qint64(4) << QByteArray("new\n");
+    // The fetch left out the oldest 1,000 bytes: the log stood at byte 1,004 before.
+    QTest::newRow("newest part of a long log") << QByteArray("old\nnew\n") << qint64(1000) << qint64(1004) << QByteArray("new\n");
+    QTest::newRow("nothing new") << QByteArray("old\n") << qint64(1000) << qint64(1004) << QByteArray();
+    // Shorter than it stood: rotated meanwhile, all of it is new.
+    QTest::newRow("rotated") << QByteArray("new\n") << qint64(0) << qint64(5000) << QByteArray("new\n");
+}
+
+void StoreOutcomeTest::logSince()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(qint64, skipped);
+    QFETCH(qint64, before);
+    QFETCH(QByteArray, since);
+    ServerTransfer::Result log;
+    log.ok = true;
+    log.data = data;
+    log.skipped = skipped;
+    QCOMPARE(StoreSequence::logSince(log, before), since);
 }
 
 QTEST_GUILESS_MAIN(StoreOutcomeTest)

@@ -113,6 +113,7 @@ private Q_SLOTS:
     void portOutOfRange_data();
     void portOutOfRange();
     void complaintsInLog();
+    void complaintsOfALongLog();
     void olderServerIgnoresANewLine();
     void stricterHereThanThere_data();
     void stricterHereThanThere();
@@ -233,8 +234,7 @@ void StoreVerifyTest::restoreUndoesAStore()
     page.change();
     QCOMPARE(messages(page, KMessageWidget::Error), QStringList());
     QVERIFY(TestScheduler::serverFile(QStringLiteral("open")).contains("\nMaxJobs 900\n"));
-    QTest::qWait(300);
-    QVERIFY2(state->text().endsWith(QStringLiteral("Stored; the server is running with the new configuration")), qPrintable(state->text()));
+    QTRY_VERIFY2(state->text().endsWith(QStringLiteral("Stored; the server is running with the new configuration")), qPrintable(state->text()));
 
     // The newest backup is offered first, with what restoring it would change.
     QString summary;
@@ -255,10 +255,9 @@ void StoreVerifyTest::restoreUndoesAStore()
     QCOMPARE(TestScheduler::serverFile(QStringLiteral("open")), before);
     // It says which backup came back, by its local time.
     QVERIFY(saved.isValid() && qAbs(saved.secsTo(QDateTime::currentDateTime())) < 60);
-    QTest::qWait(300);
-    QVERIFY2(state->text().endsWith(QStringLiteral("Restored the backup of %1. Stored; the server is running with the new configuration")
-                                        .arg(QLocale().toString(saved, QLocale::ShortFormat))),
-             qPrintable(state->text()));
+    QTRY_VERIFY2(state->text().endsWith(QStringLiteral("Restored the backup of %1. Stored; the server is running with the new configuration")
+                                            .arg(QLocale().toString(saved, QLocale::ShortFormat))),
+                 qPrintable(state->text()));
     QCOMPARE(page.findChild<QSpinBox *>(QStringLiteral("sbMaxJobs"))->value(), 700);
     QCOMPARE(page.session()->serverBytes(), before);
 }
@@ -275,7 +274,10 @@ void StoreVerifyTest::backupsArePruned()
     QFile newest(kept.first().path);
     QVERIFY(newest.open(QIODevice::ReadOnly));
     QCOMPARE(newest.readAll(), QByteArray("Listen *:24\n"));
-    QCOMPARE(kept.last().size, qint64(QByteArray("Listen *:5\n").size()));
+    // The oldest kept is the one the newer ones left: by its bytes, not only its size.
+    QFile oldest(kept.last().path);
+    QVERIFY(oldest.open(QIODevice::ReadOnly));
+    QCOMPARE(oldest.readAll(), "Listen *:" + QByteArray::number(24 - Backups::keptPerServer + 1) + "\n");
     // Another server's backups live apart.
     QVERIFY(Backups::folder(server) != Backups::folder(QStringLiteral("other:631")));
 }
@@ -653,6 +655,42 @@ void StoreVerifyTest::reloadKnown()
         QVERIFY(errorLog.readAll().contains(logLine));
     }
     // Back to the small file, so that the scheduler listens where it did.
+    QVERIFY(sequence.run(after, ConfigNode::fromData(before), before).stored);
+}
+
+void StoreVerifyTest::complaintsOfALongLog()
+{
+    // A log longer than the page reads (its newest 16 MiB) that already holds a complaint the
+    // clock does not tell apart from this store's (stamped an hour ahead): only what the
+    // scheduler logs after the upload counts. (The scheduler rotates such a log as it reloads:
+    // it reads the file with its default MaxLogSize of 1 MiB.)
+    const QString open = QStringLiteral("open");
+    const QByteArray before = TestScheduler::openServerText("MaxLogSize 0\n");
+    // The scheduler runs a file under which it never rotates its log.
+    StoreSequence sequence;
+    QVERIFY(TestScheduler::setServerFile(open, TestScheduler::openServerText()));
+    QVERIFY(sequence.run(TestScheduler::openServerText(), ConfigNode::fromData(before), before).stored);
+    QFile errorLog(QDir(TestScheduler::directory(open)).filePath(QStringLiteral("log/error_log")));
+    const qint64 logSize = QFileInfo(errorLog).size();
+    const auto shorten = qScopeGuard([&errorLog, logSize] {
+        errorLog.resize(logSize);
+    });
+    QVERIFY(errorLog.open(QIODevice::WriteOnly | QIODevice::Append));
+    const QByteArray padding = "I [13/Dec/2026:05:10:09 +0000] " + QByteArray(200, 'x') + '\n';
+    for (qint64 written = 0; written < 17 * 1024 * 1024; written += padding.size()) {
+        QVERIFY(errorLog.write(padding) == padding.size());
+    }
+    const QString ahead = QLocale::c().toString(QDateTime::currentDateTimeUtc().addSecs(3600), QStringLiteral("dd/MMM/yyyy:HH:mm:ss"));
+    errorLog.write("E [" + ahead.toLatin1() + " +0000] Unknown directive Bogus on line 3 of /etc/cups/cupsd.conf.\n");
+    errorLog.close();
+
+    const QByteArray after = before + "MaxJobs 701\n";
+    const StoreSequence::Outcome outcome = sequence.run(before, ConfigNode::fromData(after), after);
+    QVERIFY(outcome.stored);
+    QCOMPARE(outcome.state, QStringLiteral("Stored; the server is running with the new configuration"));
+    for (const StoreSequence::Message &message : outcome.messages) {
+        QVERIFY2(!message.text.contains(QStringLiteral("Bogus")), qPrintable(message.text));
+    }
     QVERIFY(sequence.run(after, ConfigNode::fromData(before), before).stored);
 }
 

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QRect>
 #include <QStringList>
 #include <QWidget>
 
@@ -35,6 +36,36 @@ inline QByteArray corpus(const char *name)
     return file.readAll();
 }
 #endif
+
+/**
+ * Lets the layouts under `root` settle: turns of the event loop until no widget's geometry
+ * changed in three turns in a row (at most a hundred). A check of sizes made then does not
+ * pass only because a layout had not caught up yet.
+ */
+inline bool settle(QWidget *root)
+{
+    const auto geometries = [root]() {
+        QList<QRect> all{root->geometry()};
+        const auto children = root->findChildren<QWidget *>();
+        for (const QWidget *child : children) {
+            all << child->geometry();
+        }
+        return all;
+    };
+    QList<QRect> last = geometries();
+    int still = 0;
+    for (int turn = 0; turn < 100; ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        const QList<QRect> now = geometries();
+        still = now == last ? still + 1 : 0;
+        if (still >= 3) {
+            return true;
+        }
+        last = now;
+    }
+    return false;
+}
 
 /**
  * The windows a test function left behind once deferred deletions ran: every top-level

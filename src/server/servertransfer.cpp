@@ -522,7 +522,8 @@ ServerTransfer::Result ServerTransfer::fetchResource(const QByteArray &resource)
         break;
     }
     result.contentType = QByteArray(httpGetField(m_http, HTTP_FIELD_CONTENT_TYPE)).split(';').first().trimmed().toLower();
-    result.status = status;
+    // A connection that ended before an answer (libcups' HTTP_STATUS_ERROR) is no answer.
+    result.status = status == HTTP_STATUS_ERROR ? 0 : status;
     if (status != HTTP_STATUS_OK) {
         result.error = statusFailure(status);
         result.refused = status == HTTP_STATUS_UNAUTHORIZED || status == HTTP_STATUS_FORBIDDEN || status == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED;

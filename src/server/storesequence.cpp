@@ -95,11 +95,10 @@ bool logsReloads(const QByteArray &bytes)
     return level == QLatin1String("info") || level == QLatin1String("debug") || level == QLatin1String("debug2");
 }
 
-// Whether the log, from byte `from` on, records the end of a reload. A log shorter than
-// `from` was rotated meanwhile and is read whole.
-bool reloadLogged(const QByteArray &log, qint64 from)
+// Whether the log, written after `before` bytes of it, records the end of a reload.
+bool reloadLogged(const ServerTransfer::Result &log, qint64 before)
 {
-    const QByteArray part = log.size() >= from ? log.mid(int(from)) : log;
+    const QByteArray part = StoreSequence::logSince(log, before);
     return part.contains("] Partial reload complete.") || part.contains("] Full reload complete.");
 }
 }
@@ -156,6 +155,12 @@ void StoreSequence::report(const QString &text)
 void StoreSequence::setTarget(const ServerTransfer::Target &target)
 {
     m_target = target;
+}
+
+QByteArray StoreSequence::logSince(const ServerTransfer::Result &log, qint64 before)
+{
+    const qint64 from = before - log.skipped;
+    return from >= 0 && log.data.size() >= from ? log.data.mid(int(from)) : log.data;
 }
 
 int StoreSequence::comebackLimit(const QByteArray &running)
@@ -423,19 +428,20 @@ StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
     report(i18n("Stored; waiting for the server to restart..."));
     ServerTransfer::Result log;
     if (logBefore >= 0 && logsReloads(bytes)) {
-        // Only a server that did not answer at all (a full reload restarts its listeners) is
-        // asked again; any answer came after the reload.
+        // Until the log records the end of the reload, or the store's deadline: a busy
+        // scheduler may still answer a connection or two before it reloads. A log it does not
+        // let the page read ends the wait at once.
         log = askAfterReload(
             transfer,
             comebackLimit(serverBytes),
             [&transfer]() {
                 return transfer.fetchErrorLog();
             },
-            [](const ServerTransfer::Result &result) {
-                return result.status != 0;
+            [logBefore](const ServerTransfer::Result &result) {
+                return result.ok ? reloadLogged(result, logBefore) : result.status != 0;
             });
         if (log.ok) {
-            outcome.reloadLogged = reloadLogged(log.data, logBefore - log.skipped);
+            outcome.reloadLogged = reloadLogged(log, logBefore);
         }
     }
     lap("reload");
@@ -490,11 +496,8 @@ StoreSequence::Outcome StoreSequence::store(ServerTransfer &transfer,
             }
             QList<UploadCheck::Complaint> logged;
             if (log.ok) {
-                // From where the log stood before the upload when that is known (a log shorter
-                // than that was rotated meanwhile and counts whole), otherwise by the time.
-                const qint64 from = logBefore - log.skipped;
-                const QByteArray since = logBefore >= 0 && log.data.size() >= from ? log.data.mid(int(from)) : log.data;
-                const QList<UploadCheck::Complaint> all = UploadCheck::complaintsInLog(since, stored.serverTime);
+                // From where the log stood before the upload when that is known, otherwise by the time.
+                const QList<UploadCheck::Complaint> all = UploadCheck::complaintsInLog(logBefore >= 0 ? logSince(log, logBefore) : log.data, stored.serverTime);
                 for (const UploadCheck::Complaint &complaint : all) {
                     if (!ignored.contains(complaint)) {
                         logged << complaint;

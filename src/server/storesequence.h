@@ -59,6 +59,12 @@ public:
     };
 
     /**
+     * The part of a fetched log written after the first `before` bytes of the whole log (the
+     * fetch may have left out `log.skipped` older bytes to keep within its size). A log
+     * shorter than `before` was rotated meanwhile and counts whole.
+     */
+    static QByteArray logSince(const ServerTransfer::Result &log, qint64 before);
+    /**
      * How long a store waits for the restarted server to answer: the ReloadTimeout of the
      * configuration it runs (`running`, 30 s when it names none, at most s_longestReloadTimeout),
      * which the scheduler may wait for its jobs and clients before it reloads, but no less

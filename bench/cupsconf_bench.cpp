@@ -69,6 +69,32 @@ double medianMs(int runs, F &&f)
     return times[times.size() / 2];
 }
 
+// How many times as long `large` (10 times the input) takes as `small`: the small run is
+// repeated 10 times and timed whole right before each large one, so that both sides of a ratio
+// run about as long and meet the same load (a busy neighbour on a shared machine slows long
+// runs more often than short ones); the median of the pairs' ratios, after one pair to warm up.
+template<typename F, typename G>
+double growth(int pairs, F &&small, G &&large)
+{
+    std::vector<double> ratios;
+    for (int i = 0; i <= pairs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int k = 0; k < 10; ++k) {
+            small();
+        }
+        const double smallNs = double(timer.nsecsElapsed()) / 10;
+        timer.restart();
+        large();
+        const double largeNs = double(timer.nsecsElapsed());
+        if (i > 0) {
+            ratios.push_back(largeNs / std::max(smallNs, 1.0));
+        }
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
 struct CodecFigures {
     double readMs;
     double writeMs;
@@ -155,12 +181,31 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 
     if (app.arguments().contains(QStringLiteral("--short"))) {
-        const CodecFigures codecSmall = measureCodec(5000, 7);
-        const CodecFigures codecLarge = measureCodec(50000, 5);
-        const double codecGrowth = (codecLarge.readMs + codecLarge.writeMs) / (codecSmall.readMs + codecSmall.writeMs);
-        const double pageSmall = measurePage(ConfigNode::fromData(generateServer(200, 10)), 7);
-        const double pageLarge = measurePage(ConfigNode::fromData(generateServer(2000, 100)), 5);
-        const double pageGrowth = pageLarge / pageSmall;
+        const QByteArray codecSmall = generate(2000);
+        const QByteArray codecLarge = generate(20000);
+        const double codecGrowth = growth(
+            15,
+            [&] {
+                ConfigNode::fromData(codecSmall).toData();
+            },
+            [&] {
+                ConfigNode::fromData(codecLarge).toData();
+            });
+        const ConfigNode serverSmall = ConfigNode::fromData(generateServer(200, 10));
+        const ConfigNode serverLarge = ConfigNode::fromData(generateServer(2000, 100));
+        CupsConfigurationModule smallPage;
+        CupsConfigurationModule largePage;
+        const double pageGrowth = growth(
+            7,
+            [&] {
+                smallPage.setOptions(serverSmall);
+                smallPage.getOptions(true);
+            },
+            [&] {
+                largePage.setOptions(serverLarge);
+                largePage.getOptions(true);
+            });
+        const double pageLarge = measurePage(serverLarge, 3);
         std::printf("short: codec_growth_10x=%.1f page_growth_10x=%.1f page_ms_10x=%.1f\n", codecGrowth, pageGrowth, pageLarge);
         constexpr double bound = 20;
         if (codecGrowth > bound || pageGrowth > bound) {

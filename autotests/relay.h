@@ -16,6 +16,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -183,5 +184,7 @@ private:
 
     std::unique_ptr<QThread> m_thread;
     QAtomicInt m_stop;
-    quint16 m_port = 0;
+    // Written on the thread before it lets the constructor go on: an atomic, so that the
+    // order is plain also where the semaphore between them is not seen (ThreadSanitizer).
+    std::atomic<quint16> m_port{0};
 };

@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -105,7 +106,7 @@ public:
 
     QByteArray address() const
     {
-        return "127.0.0.1:" + QByteArray::number(m_port);
+        return "127.0.0.1:" + QByteArray::number(m_port.load());
     }
 
     /** Everything the clients sent so far. */
@@ -120,5 +121,7 @@ private:
     QAtomicInt m_stop;
     QMutex m_mutex;
     QByteArray m_request;
-    quint16 m_port = 0;
+    // Written on the thread before it lets the constructor go on: an atomic, so that the
+    // order is plain also where the semaphore between them is not seen (ThreadSanitizer).
+    std::atomic<quint16> m_port{0};
 };

@@ -41,4 +41,37 @@ void run(QObject *owner, Work work)
             Qt::QueuedConnection);
     }).detach();
 }
+
+Messenger::Messenger(QObject *owner)
+    : m_relay(relayOfThisThread())
+    , m_alive(owner)
+    , m_owned(owner != nullptr)
+{
+}
+
+void Messenger::post(Finish what) const
+{
+    QMetaObject::invokeMethod(
+        m_relay,
+        [alive = m_alive, owned = m_owned, what = std::move(what)]() {
+            if ((alive || !owned) && what) {
+                what();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void Messenger::wait(Finish what) const
+{
+    const auto run = [alive = m_alive, owned = m_owned, &what]() {
+        if ((alive || !owned) && what) {
+            what();
+        }
+    };
+    if (QThread::currentThread() == m_relay->thread()) {
+        run();
+    } else {
+        QMetaObject::invokeMethod(m_relay, run, Qt::BlockingQueuedConnection);
+    }
+}
 }

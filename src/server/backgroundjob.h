@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <QPointer>
+
 #include <functional>
 
 class QObject;
@@ -25,4 +27,26 @@ using Work = std::function<Finish()>;
 
 /** Starts `work`; call on `owner`'s thread. */
 void run(QObject *owner, Work work);
+
+/**
+ * How a job tells its owner something while it runs (progress, a question): made on the
+ * owner's thread, used from any thread. What it is given runs on the owner's thread, and only
+ * while the owner lives; without an owner (a process-wide helper such as the password
+ * callback), always.
+ */
+class Messenger
+{
+public:
+    explicit Messenger(QObject *owner = nullptr);
+
+    /** `what` runs on the owner's thread soon; the caller goes on. */
+    void post(Finish what) const;
+    /** `what` runs on the owner's thread, and the caller waits until it has (at once on that thread). */
+    void wait(Finish what) const;
+
+private:
+    QObject *m_relay;
+    QPointer<QObject> m_alive;
+    bool m_owned;
+};
 }

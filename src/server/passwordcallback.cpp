@@ -3,6 +3,8 @@
 
 #include "server/passwordcallback.h"
 
+#include "server/backgroundjob.h"
+
 #include "kcm_cups_debug.h"
 #include "server/servertransfer.h"
 
@@ -16,6 +18,8 @@
 namespace
 {
 PasswordAsker *s_asker = nullptr;
+// The window's thread, where the asker asks: set with the asker, before any transfer runs.
+const BackgroundJob::Messenger *s_windowThread = nullptr;
 
 // What the prompt was last given, for the whole process, touched on the application's thread
 // alone: the next prompt offers the same user.
@@ -55,7 +59,9 @@ bool askRemembering(const QString &text, bool refused, const QString &currentUse
 
 void setPasswordAsker(PasswordAsker *asker)
 {
+    static const BackgroundJob::Messenger windowThread;
     s_asker = asker;
+    s_windowThread = &windowThread;
 }
 
 void rememberPasswordUser(const QString &user)
@@ -98,17 +104,13 @@ const char *cupsPasswordCallback(const char *prompt, http_t *http, const char *m
     // Named here: inside the lambda below, `given` would be the copy of the thread running it.
     QByteArray *answer = &given;
     bool accepted = false;
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        accepted = askRemembering(text, refused, currentUser, user, *answer);
+    // The transfer's thread waits while the window's thread asks (at once on that thread).
+    if (s_windowThread) {
+        s_windowThread->wait([&]() {
+            accepted = askRemembering(text, refused, currentUser, user, *answer);
+        });
     } else {
-        // The transfer's thread waits while the window's thread asks.
-        QMetaObject::invokeMethod(
-            app,
-            [&]() {
-                accepted = askRemembering(text, refused, currentUser, user, *answer);
-            },
-            Qt::BlockingQueuedConnection);
+        accepted = askRemembering(text, refused, currentUser, user, *answer);
     }
     if (asking) {
         asking->restartClock();

@@ -23,7 +23,10 @@ public:
     virtual bool ask(const QString &prompt, bool refused, QString &user, QString &password) = 0;
 };
 
-/** The asker every later password request uses. Until one is set, no password is ever given. */
+/**
+ * The asker every later password request uses, asked on the thread that sets it (the
+ * window's). Until one is set, no password is ever given.
+ */
 void setPasswordAsker(PasswordAsker *asker);
 
 /** The user name the next password prompt offers, as if it had been given there. */
@@ -34,7 +37,7 @@ void beginPasswordRequests();
 
 /**
  * libcups' password callback (cupsSetPasswordCB2). It offers the user name given last (at
- * first libcups' current user), asks the asker on the application's thread whatever thread
+ * first libcups' current user), asks the asker on the window's thread whatever thread
  * the transfer runs on, sets libcups' user of the transfer's thread when another name was
  * given, and returns the password, which stays valid until the next prompt, or null when
  * the administrator cancels. `transfer` is the ServerTransfer asking, or null; one that was

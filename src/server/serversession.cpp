@@ -4,6 +4,7 @@
 #include "server/serversession.h"
 
 #include "config/confignode.h"
+#include "server/backgroundjob.h"
 #include "server/backgroundtransfer.h"
 #include "server/queues.h"
 #include "server/uploadcheck.h"
@@ -208,30 +209,20 @@ StoreSequence::Outcome ServerSession::store(const ConfigNode &file, const QByteA
     }
     // The checks, the upload and the wait for the restarted server take a while: they run on
     // a thread of their own while the window answers, and a store is never cut short.
-    const QPointer<ServerSession> session(this);
-    const auto progress = [session](const QString &text) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [session, text]() {
-                if (session) {
-                    Q_EMIT session->progress(text);
-                }
-            },
-            Qt::QueuedConnection);
+    const BackgroundJob::Messenger tell(this);
+    const auto progress = [tell, this](const QString &text) {
+        tell.post([this, text]() {
+            Q_EMIT this->progress(text);
+        });
     };
     auto result = std::make_shared<StoreSequence::Outcome>();
     BackgroundTransfer job(to, ServerTransfer::Prompting::Ask);
     // Asked on the window's thread while the sequence's thread waits for the answer.
-    const auto askToStoreAnyway = [session](const QString &text) {
+    const auto askToStoreAnyway = [tell, this](const QString &text) {
         bool storeAnyway = false;
-        QMetaObject::invokeMethod(
-            qApp,
-            [session, &text, &storeAnyway]() {
-                if (session) {
-                    Q_EMIT session->localCheckDisagrees(text, &storeAnyway);
-                }
-            },
-            Qt::BlockingQueuedConnection);
+        tell.wait([this, &text, &storeAnyway]() {
+            Q_EMIT localCheckDisagrees(text, &storeAnyway);
+        });
         return storeAnyway;
     };
     job.start([result, progress, askToStoreAnyway, serverBytes = m_serverBytes, file, bytes, queues, version = m_version.version](ServerTransfer &transfer) {

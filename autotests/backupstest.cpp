@@ -31,6 +31,19 @@
 
 namespace
 {
+// The note of a store that set the queue office to follow "authenticated".
+Backups::Note officeNote()
+{
+    Backups::Note note;
+    note.queues << QueueChange{QStringLiteral("office"),
+                               false,
+                               QStringLiteral("default"),
+                               QStringLiteral("authenticated"),
+                               QStringLiteral("stop-printer"),
+                               QStringLiteral("stop-printer")};
+    return note;
+}
+
 int mode(const QString &path)
 {
     struct stat info;
@@ -309,13 +322,7 @@ void BackupsTest::noBackupWithoutItsNote()
     });
     qputenv("XDG_DATA_HOME", QFile::encodeName(small));
     const QString server = QStringLiteral("few-files.example:631");
-    Backups::Note note;
-    note.queues << QueueChange{QStringLiteral("office"),
-                               false,
-                               QStringLiteral("default"),
-                               QStringLiteral("authenticated"),
-                               QStringLiteral("stop-printer"),
-                               QStringLiteral("stop-printer")};
+    Backups::Note note = officeNote();
     QString error;
     // The folders are made; then every file the disk can still hold but one is taken.
     const QString first = Backups::save(server, "MaxJobs 1\n", &error, note);
@@ -345,14 +352,8 @@ void BackupsTest::noBackupWithoutItsNote()
 void BackupsTest::notesGoWithTheirBackups()
 {
     const QString server = QStringLiteral("notes.example:631");
-    Backups::Note note;
+    Backups::Note note = officeNote();
     note.changedParts = QStringList{QStringLiteral("MaxJobs"), QStringLiteral("Policy authenticated")};
-    note.queues << QueueChange{QStringLiteral("office"),
-                               false,
-                               QStringLiteral("default"),
-                               QStringLiteral("authenticated"),
-                               QStringLiteral("stop-printer"),
-                               QStringLiteral("stop-printer")};
     QString error;
     const QString first = Backups::save(server, "MaxJobs 10\n", &error, note);
     QVERIFY2(!first.isEmpty(), qPrintable(error));

@@ -142,6 +142,9 @@ public:
     /** `more`: policies the file has beside "default". */
     explicit ServerQueues(const QByteArray &more = QByteArray())
     {
+        if (!TestScheduler::waitUntilServing(QStringLiteral("open"))) {
+            return;
+        }
         // New printers take the server's ErrorPolicy (its build's default otherwise).
         runFile(serverText("ErrorPolicy stop-printer\n<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n" + more));
         ready = !QTest::currentTestFailed() && adminRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, "ipp://localhost/printers/office")
@@ -337,7 +340,6 @@ void ServerAccessTest::queuesAsLocationPaths()
 
 void ServerAccessTest::queuePolicies()
 {
-    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
     const ServerQueues server;
     QVERIFY2(server.ready, cupsLastErrorString());
 
@@ -477,7 +479,6 @@ void ServerAccessTest::queuePolicies()
 
 void ServerAccessTest::queueChangesRefusedByName()
 {
-    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
     const ServerQueues server("<Policy authenticated>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
     QVERIFY2(server.ready, cupsLastErrorString());
     // Another administrator set office to other policies after the page showed it.
@@ -525,7 +526,6 @@ void ServerAccessTest::queueChangesRefusedByName()
 
 void ServerAccessTest::renamedPolicyTakesItsQueues()
 {
-    QVERIFY(TestScheduler::waitUntilServing(QStringLiteral("open")));
     const ServerQueues server;
     QVERIFY2(server.ready, cupsLastErrorString());
     CupsConfigurationModule page;
